@@ -1,0 +1,28 @@
+#include "platform/callback.h"
+
+#include <cstdint>
+
+namespace orv::platform {
+
+#if UINTPTR_MAX == 0xFFFFFFFFu
+// A 32-bit build carries the function's own address.
+uint32_t CallbackTable::Register(OrvCallback fn) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(fn)); }
+OrvCallback CallbackTable::Resolve(uint32_t ref) const { return reinterpret_cast<OrvCallback>(uintptr_t{ref}); }
+#else
+uint32_t CallbackTable::Register(OrvCallback fn) {
+  if (!fn) return 0;
+  std::lock_guard<std::mutex> lock(mu_);
+  for (size_t i = 0; i < fns_.size(); ++i)
+    if (fns_[i] == fn) return static_cast<uint32_t>(i + 1);
+  fns_.push_back(fn);
+  return static_cast<uint32_t>(fns_.size());
+}
+
+OrvCallback CallbackTable::Resolve(uint32_t ref) const {
+  std::lock_guard<std::mutex> lock(mu_);
+  if (ref == 0 || ref > fns_.size()) return nullptr;
+  return fns_[ref - 1];
+}
+#endif
+
+}  // namespace orv::platform

@@ -1,0 +1,32 @@
+// Callback references. A block carries the broker's callback in 32 bits. On a
+// 32-bit build the reference is the function's address. On a 64-bit build the
+// broker registers each function first (the provider's orv_RegisterCallback)
+// and gets a non-zero 32-bit reference; only registered references are called.
+//
+// One CallbackTable lives in each library that calls back (the provider).
+#ifndef ORV_PLATFORM_CALLBACK_H_
+#define ORV_PLATFORM_CALLBACK_H_
+
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+namespace orv::platform {
+
+using OrvCallback = int32_t (*)(void* block);
+
+class CallbackTable {
+ public:
+  // The reference of `fn`: the same one when fn was registered before; 0 for null.
+  uint32_t Register(OrvCallback fn);
+  // The function behind `ref`, or null for 0 and for unknown references.
+  OrvCallback Resolve(uint32_t ref) const;
+
+ private:
+  mutable std::mutex mu_;
+  std::vector<OrvCallback> fns_;  // reference n is fns_[n - 1]
+};
+
+}  // namespace orv::platform
+
+#endif  // ORV_PLATFORM_CALLBACK_H_

@@ -1,0 +1,35 @@
+// The prefix: a folder that plays the Windows machine the provider runs on.
+//
+//   $ORV_PREFIX (default ~/.orv2ld)
+//     system.reg              the registry (registry.h)
+//     dosdevices/c:/...       drive C:, a folder or a link; any letter likewise
+//     dosdevices/unc/SERVER/SHARE/...   \\SERVER\SHARE\...
+//     run/                    named mutexes and window sockets
+//
+// The Unix root is drive Z:. Windows names are mapped component by component; a
+// component that does not exist with its exact name is looked up without regard
+// to letter case. Going the other way, a host path inside a drive folder of the
+// prefix gets that drive's letter, any other gets Z:.
+#ifndef ORV_PLATFORM_PATHS_H_
+#define ORV_PLATFORM_PATHS_H_
+
+#include <string>
+
+namespace orv::platform {
+
+// $ORV_PREFIX, or ~/.orv2ld; without a trailing slash.
+std::string PrefixDir();
+// "$ORV_PREFIX/run", created when missing.
+std::string RunDir();
+
+// True for "X:\..." and "\\server\share..." names.
+bool IsWindowsPath(const std::string& name);
+// The host path of a Windows path ("C:\\Dir\\f.txt", "\\\\SRV\\share\\f"); a host
+// path is returned unchanged. Separators may be "\" or "/".
+std::string ToHostPath(const std::string& windowsPath);
+// The Windows name of an absolute host path.
+std::string ToWindowsPath(const std::string& hostPath);
+
+}  // namespace orv::platform
+
+#endif  // ORV_PLATFORM_PATHS_H_

@@ -1,0 +1,62 @@
+// Threads and thread message queues, with the semantics the provider was written
+// for: a thread gets a queue the first time it asks for messages (or calls
+// EnsureMessageQueue); posting to a thread that has no queue yet fails.
+//
+// Thread identifiers are the host's thread ids (32-bit), so they are the numbers
+// the trace prints.
+#ifndef ORV_PLATFORM_THREAD_H_
+#define ORV_PLATFORM_THREAD_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "util/status.h"
+
+namespace orv::platform {
+
+using ThreadId = uint32_t;
+ThreadId CurrentThreadId();
+
+inline constexpr uint32_t WM_QUIT = 0x0012;
+inline constexpr uint32_t WM_COPYDATA = 0x004A;
+
+struct Message {
+  uint32_t message = 0;
+  uintptr_t wParam = 0;
+  intptr_t lParam = 0;
+};
+
+// Creates the calling thread's queue if it has none.
+void EnsureMessageQueue();
+// Removes the calling thread's queue; messages still in it are returned to
+// `leftover` (when not null) so that their owner can free what they carry.
+void DestroyMessageQueue(const std::function<void(const Message&)>& leftover = nullptr);
+// Appends a message to the queue of `thread`; false when that thread has no queue.
+bool PostThreadMessage(ThreadId thread, uint32_t message, uintptr_t wParam, intptr_t lParam);
+// Waits for the next message of the calling thread (creating its queue first).
+// Returns false for WM_QUIT, true for any other message.
+bool GetMessage(Message* out);
+// Takes the next message without waiting; false when the queue is empty.
+bool PeekMessage(Message* out);
+
+// A started thread. The stack size is what Windows calls the committed size: the
+// thread never gets less than the platform's default stack.
+class Thread {
+ public:
+  static Status Start(size_t stackSize, std::function<void()> body, std::unique_ptr<Thread>* out);
+  ~Thread();  // joins if still joinable
+  ThreadId id() const { return id_; }
+  void Join();
+
+ private:
+  struct Impl;
+  Thread() = default;
+  std::unique_ptr<Impl> impl_;
+  ThreadId id_ = 0;
+};
+
+}  // namespace orv::platform
+
+#endif  // ORV_PLATFORM_THREAD_H_
