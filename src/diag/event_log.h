@@ -5,6 +5,7 @@
 #ifndef ORV_DIAG_EVENT_LOG_H_
 #define ORV_DIAG_EVENT_LOG_H_
 
+#include <cstdarg>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -29,9 +30,11 @@ class EventLog {
   EventLog& operator=(const EventLog&) = delete;
 
   // Loads string resource `id` of the module (256-byte buffer) and writes it
-  // formatted with the arguments.
+  // formatted with the arguments, whatever its length, in one write and a flush.
+  // An unknown id writes nothing.
   void Write(uint32_t id, ...);
-  // Writes 3001 and closes the file.
+  void WriteV(uint32_t id, va_list args);
+  // Writes 3001 and closes the file; later messages go to standard output.
   void Close();
 
   // The log's path in Windows form ("C:\\Orv\\Orv2Ld.log").

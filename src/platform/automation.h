@@ -6,10 +6,12 @@
 // on Windows:
 //   [HKEY_CLASSES_ROOT\DTM.Application\CLSID]          @="{...}"
 //   [HKEY_CLASSES_ROOT\CLSID\{...}\InprocServer32]     @="Z:\\...\\libLdConsole.so"
-// The server library is loaded through the module loader (kept loaded until the
-// last thread that initialised automation uninitialises it) and asked for the
-// object through its export
+// The server library is loaded through the module loader (once per process, kept
+// loaded until the last thread that initialised automation uninitialises it) and
+// asked for the object through its export
 //   extern "C" int32_t OrvCreateObject(const char* clsid, orv::platform::IDispatch** out)
+// A library that also exports `extern "C" int32_t DllCanUnloadNow()` stays loaded
+// at that point while it answers anything but S_OK (objects of it still alive).
 // Arguments are passed in their natural order (first argument first).
 #ifndef ORV_PLATFORM_AUTOMATION_H_
 #define ORV_PLATFORM_AUTOMATION_H_
@@ -34,6 +36,7 @@ inline constexpr HRESULT DISP_E_UNKNOWNNAME = static_cast<HRESULT>(0x80020006);
 inline constexpr HRESULT DISP_E_BADPARAMCOUNT = static_cast<HRESULT>(0x8002000E);
 inline constexpr HRESULT DISP_E_TYPEMISMATCH = static_cast<HRESULT>(0x80020005);
 inline constexpr HRESULT DISP_E_EXCEPTION = static_cast<HRESULT>(0x80020009);
+inline constexpr HRESULT DISP_E_BADINDEX = static_cast<HRESULT>(0x8002000B);
 inline constexpr HRESULT REGDB_E_CLASSNOTREG = static_cast<HRESULT>(0x80040154);
 inline constexpr HRESULT CO_E_NOTINITIALIZED = static_cast<HRESULT>(0x800401F0);
 inline constexpr HRESULT CO_E_DLLNOTFOUND = static_cast<HRESULT>(0x800401F8);

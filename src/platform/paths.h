@@ -30,6 +30,11 @@ std::string ToHostPath(const std::string& windowsPath);
 // The Windows name of an absolute host path.
 std::string ToWindowsPath(const std::string& hostPath);
 
+// The name of the entry of host folder `dir` that is `name` exactly or, when
+// there is none, that differs from it only in ASCII letter case (the smallest in
+// byte order when several do); empty when there is none.
+std::string FindEntryIgnoringCase(const std::string& dir, const std::string& name);
+
 }  // namespace orv::platform
 
 #endif  // ORV_PLATFORM_PATHS_H_

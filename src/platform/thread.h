@@ -49,6 +49,8 @@ class Thread {
   ~Thread();  // joins if still joinable
   ThreadId id() const { return id_; }
   void Join();
+  // Lets the thread run on by itself; the object no longer joins it.
+  void Detach();
 
  private:
   struct Impl;

@@ -20,6 +20,7 @@ class Status {
     kIoError = 4,         // the operating system refused or failed
     kUnavailable = 5,     // a facility that is not set up yet (no queue, not initialised)
     kRefused = 6,         // a library whose entry point declined the load
+    kTimedOut = 7,        // an answer that did not come within the time allowed
   };
 
   Status() = default;
@@ -30,6 +31,7 @@ class Status {
   static Status IoError(std::string msg) { return Status(kIoError, std::move(msg)); }
   static Status Unavailable(std::string msg) { return Status(kUnavailable, std::move(msg)); }
   static Status Refused(std::string msg) { return Status(kRefused, std::move(msg)); }
+  static Status TimedOut(std::string msg) { return Status(kTimedOut, std::move(msg)); }
 
   bool ok() const { return code_ == kOk; }
   Code code() const { return code_; }
@@ -44,7 +46,7 @@ class Status {
 
 inline std::string Status::ToString() const {
   static const char* const kNames[] = {"OK", "Not found", "Invalid argument", "Out of range",
-                                       "I/O error", "Unavailable", "Refused"};
+                                       "I/O error", "Unavailable", "Refused", "Timed out"};
   std::string s = kNames[code_];
   if (!message_.empty()) s += ": " + message_;
   return s;

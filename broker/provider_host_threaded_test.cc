@@ -1,0 +1,72 @@
+// Many broker threads sending through hosts at once: every Send gets exactly its
+// own confirmation, whichever of the fake's two worker threads answers and in
+// whatever order.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "broker/provider_host.h"
+#include "broker/testdata/fake_provider_client.h"
+#include "protocol/block.h"
+
+namespace orv::broker {
+namespace {
+
+using testing::FakeRequest;
+
+constexpr int kThreads = 8;
+constexpr int kPerThread = 2000;
+
+// Sends kPerThread requests tagged (thread, i) and checks each confirmation; counts mismatches.
+void SendMany(ProviderHost* host, int thread, bool keep, std::atomic<int>* wrong) {
+  SendOptions options;
+  options.keep = keep;
+  for (int i = 0; i < kPerThread; ++i) {
+    const uint32_t tag = static_cast<uint32_t>(thread) << 24 | static_cast<uint32_t>(i);
+    std::vector<uint8_t> request = FakeRequest(1, tag, /*slush=*/4);
+    Exchange x;
+    Status s = host->Send(request, options, &x);
+    const protocol::ByteView c(x.confirmation.data(), x.confirmation.size());
+    if (!s.ok() || protocol::hdr::kBrokerReserved.GetOr(c) != tag ||
+        protocol::hdr::kCorrelatorId.GetOr(c) != x.correlatorId ||
+        protocol::hdr::kProviderHandle.GetOr(c) != host->handle() ||
+        protocol::Field<uint32_t>{protocol::kHeaderSize}.GetOr(c) != tag) {
+      wrong->fetch_add(1);
+    }
+    if (keep && x.kept != nullptr && !host->ReturnKept(x.kept).ok()) wrong->fetch_add(1);
+  }
+}
+
+TEST(ProviderHostThreadedTest, EveryThreadGetsExactlyItsOwnConfirmations) {
+  ProviderHost host;
+  ASSERT_TRUE(host.Load(testing::kFakeProviderPath).ok());
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) threads.emplace_back(SendMany, &host, t, /*keep=*/t % 2 == 1, &wrong);
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(wrong.load(), 0);
+  const HostStats st = host.stats();
+  EXPECT_EQ(st.accepted, uint64_t{kThreads} * kPerThread);
+  EXPECT_EQ(st.confirmations, uint64_t{kThreads} * kPerThread);
+  EXPECT_EQ(st.unmatched, 0u);
+  EXPECT_EQ(st.timeouts, 0u);
+  EXPECT_EQ(host.keptCount(), 0u);
+}
+
+TEST(ProviderHostThreadedTest, TwoHostsSendingAtOnceDoNotCrossReplies) {
+  ProviderHost a, b;
+  ASSERT_TRUE(a.Load(testing::kFakeProviderPath).ok());
+  ASSERT_TRUE(b.Load(testing::kFakeProviderPath).ok());
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) threads.emplace_back(SendMany, t % 2 ? &a : &b, t, false, &wrong);
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(wrong.load(), 0);
+  EXPECT_EQ(a.stats().confirmations + b.stats().confirmations, uint64_t{kThreads} * kPerThread);
+  EXPECT_EQ(a.stats().unmatched + b.stats().unmatched, 0u);
+}
+
+}  // namespace
+}  // namespace orv::broker

@@ -1,0 +1,44 @@
+// The sub-commands of orvbroker, in one table. A sub-command is a name, the
+// arguments it takes, a one-line summary for the list, a help text, and the
+// function that runs it. Each area of the provider keeps its handlers in a file
+// of its own (frame_commands.cc: info, languages, set-language, raw) and adds
+// its rows to the table in commands.cc.
+#ifndef ORV_BROKER_TOOL_COMMANDS_H_
+#define ORV_BROKER_TOOL_COMMANDS_H_
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "broker/tool/context.h"
+
+namespace orv::broker::tool {
+
+struct Command {
+  const char* name;
+  const char* usage;    // the arguments after the name ("TEXT"); "" for none
+  const char* summary;  // one line
+  const char* help;     // the full text for `help NAME`; lines end in "\n"
+  int (*run)(Context& ctx, const std::vector<std::string>& args);
+};
+
+// Every sub-command, in the order the help lists them.
+const std::vector<Command>& Commands();
+// The sub-command named `name`, or null.
+const Command* FindCommand(std::string_view name);
+
+// The general help, and the help of one command.
+std::string GeneralHelp();
+std::string CommandHelp(const Command& command);
+// Reports a usage error with the command's usage line; answers kExitUsage.
+int UsageError(const Context& ctx, const Command& command, const std::string& message);
+
+// Handlers of the frame's commands (frame_commands.cc).
+int RunInfo(Context& ctx, const std::vector<std::string>& args);
+int RunLanguages(Context& ctx, const std::vector<std::string>& args);
+int RunSetLanguage(Context& ctx, const std::vector<std::string>& args);
+int RunRaw(Context& ctx, const std::vector<std::string>& args);
+
+}  // namespace orv::broker::tool
+
+#endif  // ORV_BROKER_TOOL_COMMANDS_H_

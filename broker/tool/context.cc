@@ -1,0 +1,50 @@
+#include "broker/tool/context.h"
+
+#include "broker/hex.h"
+#include "broker/tool/render.h"
+#include "protocol/block.h"
+#include "protocol/bodies.h"
+
+namespace orv::broker::tool {
+
+bool Context::LoadProvider() {
+  if (host_.loaded()) return true;
+  Status s = host_.Load(options_.provider);
+  if (!s.ok()) {
+    Complain("cannot load the provider " + options_.provider + ": " + s.ToString());
+    Complain("(a prefix made by scripts/landscape holds one; name it with --prefix or ORV_PREFIX, "
+             "or name the library with --provider)");
+    return false;
+  }
+  return true;
+}
+
+int Context::SendAndShow(const std::vector<uint8_t>& request, bool withHeader) {
+  if (!LoadProvider()) return kExitTransport;
+  SendOptions send;
+  send.timeout = options_.timeout;
+  Exchange x;
+  Status s = host_.Send(request, send, &x);
+  if (!s.ok()) {
+    Complain(s.ToString());
+    return s.code() == Status::kInvalidArgument ? kExitUsage : kExitTransport;
+  }
+  const protocol::ByteView cnf(x.confirmation.data(), x.confirmation.size());
+  if (options_.json) {
+    nlohmann::json j = BlockJson(cnf, protocol::BodyForm::kConfirm);
+    if (withHeader) j["sent"] = FormatHex(protocol::ByteView(x.request.data(), x.request.size()));
+    Print(DumpJson(j) + "\n");
+  } else {
+    Print(BlockText(cnf, protocol::BodyForm::kConfirm, withHeader));
+  }
+  return protocol::hdr::kReturnCode.GetOr(cnf) == 0 ? kExitOk : kExitReturnCode;
+}
+
+void Context::Print(const std::string& text) const {
+  std::fwrite(text.data(), 1, text.size(), out_);
+  std::fflush(out_);
+}
+
+void Context::Complain(const std::string& message) const { std::fprintf(err_, "orvbroker: %s\n", message.c_str()); }
+
+}  // namespace orv::broker::tool

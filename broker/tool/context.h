@@ -1,0 +1,66 @@
+// What every orvbroker sub-command works with: the global options, the provider
+// (loaded on first use, so that help and usage errors never load it), and the
+// two output streams. Also the exit codes all sub-commands answer.
+#ifndef ORV_BROKER_TOOL_CONTEXT_H_
+#define ORV_BROKER_TOOL_CONTEXT_H_
+
+#include <chrono>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "broker/provider_host.h"
+
+namespace orv::broker::tool {
+
+enum ExitCode : int {
+  kExitOk = 0,
+  kExitReturnCode = 1,  // the provider answered with a non-zero returnCode
+  kExitUsage = 2,       // the command line (or a block given on it) is wrong
+  kExitTransport = 3,   // the provider could not be loaded, refused the block or did not answer
+};
+
+// The provider a broker finds in a prefix made by scripts/landscape.
+inline constexpr const char* kDefaultProvider = "C:\\Orv2Ld\\Orv2Ld.dll";
+inline constexpr std::chrono::milliseconds kDefaultTimeout{10000};
+
+struct GlobalOptions {
+  std::string provider = kDefaultProvider;  // Windows or host path
+  std::optional<std::string> prefix;        // --prefix: becomes ORV_PREFIX
+  bool json = false;
+  std::chrono::milliseconds timeout = kDefaultTimeout;
+  bool help = false;
+};
+
+class Context {
+ public:
+  Context(GlobalOptions options, FILE* out, FILE* err) : options_(std::move(options)), out_(out), err_(err) {}
+
+  const GlobalOptions& options() const { return options_; }
+  FILE* out() const { return out_; }
+  FILE* err() const { return err_; }
+
+  // Loads the provider unless loaded; false (with the reason on err) when that fails.
+  bool LoadProvider();
+  ProviderHost& host() { return host_; }
+
+  // Sends `request`, prints its confirmation (text or JSON, the header fields too
+  // when `withHeader`) and answers the exit code: 0, 1 for a non-zero returnCode,
+  // 2 for a request the host will not send, 3 when loading or sending fails.
+  int SendAndShow(const std::vector<uint8_t>& request, bool withHeader);
+
+  void Print(const std::string& text) const;
+  // "orvbroker: <message>" on err.
+  void Complain(const std::string& message) const;
+
+ private:
+  GlobalOptions options_;
+  FILE* out_;
+  FILE* err_;
+  ProviderHost host_;
+};
+
+}  // namespace orv::broker::tool
+
+#endif  // ORV_BROKER_TOOL_CONTEXT_H_

@@ -1,0 +1,57 @@
+// DiscCallback: the base of every command handler, and of every receiver of
+// topology walk results. A handler's constructor does the whole work of its
+// command: it wraps the request (mode 1, private copy, owned) and starts the
+// confirmation (mode 2, not owned), and leaves the ready flag at 1 when the
+// confirmation is complete on return, 0 when a transaction completes it later
+// (the transaction then owns the handler).
+//
+// Destroying a handler destroys both block objects: the private request copy is
+// freed, the confirmation block is left alive for the broker.
+#ifndef ORV_FRAME_DISC_CALLBACK_H_
+#define ORV_FRAME_DISC_CALLBACK_H_
+
+#include <cstdint>
+#include <memory>
+
+#include "frame/orv_cmd.h"
+#include "platform/automation.h"
+
+namespace orv::discovery {
+class topoNode;
+}
+
+namespace orv::frame {
+
+// Walk flags.
+inline constexpr uint16_t kWalkAllDepths = 0x01;
+inline constexpr uint16_t kWalkClearGroupMarks = 0x08;
+inline constexpr uint16_t kWalkClearSystemMarks = 0x10;
+inline constexpr uint16_t kWalkReportMarked = 0x20;
+
+class DiscCallback {
+ public:
+  DiscCallback() = default;
+  virtual ~DiscCallback() = default;
+  DiscCallback(const DiscCallback&) = delete;
+  DiscCallback& operator=(const DiscCallback&) = delete;
+
+  // A group node reached by a walk, with its console entry.
+  virtual void CBgrp(discovery::topoNode* node, const platform::DispatchPtr& entry) {}
+  // A system node reached by a walk, with its console entry.
+  virtual void CBaddr(discovery::topoNode* node, const platform::DispatchPtr& entry) {}
+
+  OrvCmd* request() const { return request_.get(); }
+  OrvCmd* confirmation() const { return confirmation_.get(); }
+  uint32_t ready() const { return ready_; }
+  uint16_t walkFlags() const { return walkFlags_; }
+
+ protected:
+  std::unique_ptr<OrvCmd> request_;
+  std::unique_ptr<OrvCmd> confirmation_;
+  uint32_t ready_ = 1;
+  uint16_t walkFlags_ = 0;
+};
+
+}  // namespace orv::frame
+
+#endif  // ORV_FRAME_DISC_CALLBACK_H_

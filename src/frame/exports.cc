@@ -1,0 +1,66 @@
+// The provider library's exports: the entry point, the three functions of the
+// broker interface (and callback registration on 64-bit builds), listed by
+// ordinal in OrvOrdinals. No exception and no crash crosses these functions.
+#include "frame/exports.h"
+
+#include <cstdint>
+
+#include "frame/frame.h"
+#include "platform/export.h"
+#include "platform/module.h"
+
+using orv::frame::Frame;
+
+ORV_EXPORT int DllMain(void* module, uint32_t reason, void* /*reserved*/) {
+  try {
+    if (reason == orv::platform::DLL_PROCESS_ATTACH) return Frame::Attach(module) ? 1 : 0;
+    if (reason == orv::platform::DLL_PROCESS_DETACH) Frame::Detach();
+    return 1;  // thread attach and detach do nothing
+  } catch (...) {
+    return 0;
+  }
+}
+
+ORV_EXPORT uint32_t orv_DeleteReceive(void* block) {
+  try {
+    Frame* frame = Frame::Instance();
+    return frame ? frame->DeleteReceive(block) : ORV_RECEIVE_EXCEPTION;
+  } catch (...) {
+    return ORV_RECEIVE_EXCEPTION;
+  }
+}
+
+ORV_EXPORT uint32_t orv_Receive(void* block) {
+  try {
+    Frame* frame = Frame::Instance();
+    return frame ? frame->Receive(block) : ORV_RECEIVE_NOT_POSTED;
+  } catch (...) {
+    return ORV_RECEIVE_EXCEPTION;
+  }
+}
+
+ORV_EXPORT void* orv_GetSubSystemInfo() {
+  try {
+    Frame* frame = Frame::Instance();
+    return frame ? frame->GetSubSystemInfo() : nullptr;
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+ORV_EXPORT uint32_t orv_RegisterCallback(OrvBrokerCallback fn) {
+  try {
+    Frame* frame = Frame::Instance();
+    return frame ? frame->RegisterCallback(fn) : 0;
+  } catch (...) {
+    return 0;
+  }
+}
+
+ORV_EXPORT_TABLE const OrvOrdinalEntry OrvOrdinals[] = {
+    {kOrdinalDeleteReceive, "orv_DeleteReceive"},
+    {kOrdinalReceive, "orv_Receive"},
+    {kOrdinalGetSubSystemInfo, "orv_GetSubSystemInfo"},
+    {kOrdinalRegisterCallback, "orv_RegisterCallback"},
+    {0, nullptr},
+};

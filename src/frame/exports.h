@@ -1,0 +1,36 @@
+// The provider library's exported functions, as a broker sees them. The library
+// lists them by ordinal in its OrvOrdinals table (exports.cc):
+//   1 orv_DeleteReceive   2 orv_Receive   3 orv_GetSubSystemInfo
+//   4 orv_RegisterCallback (64-bit builds)
+// and exports DllMain for the loader.
+#ifndef ORV_FRAME_EXPORTS_H_
+#define ORV_FRAME_EXPORTS_H_
+
+#include <cstdint>
+
+extern "C" {
+// Results of orv_Receive and orv_DeleteReceive.
+enum : uint32_t {
+  ORV_RECEIVE_ACCEPTED = 0,
+  ORV_RECEIVE_EXCEPTION = 1,   // the block could not be read (or, for delete, was not ours)
+  ORV_RECEIVE_NOT_POSTED = 2,  // not posted: no queue yet, or an inconsistent header
+  ORV_RECEIVE_NO_MEMORY = 3,
+};
+
+// A broker function that takes a confirmation or indication block; 0 lets the
+// provider free the block at once, anything else keeps it with the broker until
+// it returns it through orv_DeleteReceive.
+typedef int32_t (*OrvBrokerCallback)(void* block);
+
+typedef uint32_t (*OrvDeleteReceiveFn)(void* block);
+typedef uint32_t (*OrvReceiveFn)(void* block);
+typedef void* (*OrvGetSubSystemInfoFn)(void);
+typedef uint32_t (*OrvRegisterCallbackFn)(OrvBrokerCallback fn);
+}
+
+inline constexpr uint32_t kOrdinalDeleteReceive = 1;
+inline constexpr uint32_t kOrdinalReceive = 2;
+inline constexpr uint32_t kOrdinalGetSubSystemInfo = 3;
+inline constexpr uint32_t kOrdinalRegisterCallback = 4;
+
+#endif  // ORV_FRAME_EXPORTS_H_

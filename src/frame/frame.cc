@@ -1,0 +1,204 @@
+#include "frame/frame.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+
+#include "alerts/alert_handler.h"
+#include "diag/trace.h"
+#include "frame/dispatch.h"
+#include "frame/exports.h"
+#include "platform/clock.h"
+#include "platform/memory.h"
+#include "platform/queue_thread.h"
+#include "protocol/block.h"
+#include "protocol/ids.h"
+#include "protocol/info_block.h"
+#include "protocol/strings.h"
+
+namespace orv::frame {
+namespace {
+
+std::atomic<Frame*> g_frame{nullptr};
+
+std::u16string LoadResourceText(platform::ModuleHandle module, uint32_t id) {
+  char buf[256];
+  const int n = platform::LoadString(module, id, buf, sizeof buf);
+  return protocol::AnsiToUtf16(std::string_view(buf, n > 0 ? static_cast<size_t>(n) : 0));
+}
+
+// How long attach waits for the main thread to make its queue.
+constexpr std::chrono::milliseconds kAttachWait{500};
+
+}  // namespace
+
+Frame* Frame::Instance() { return g_frame.load(std::memory_order_acquire); }
+
+bool Frame::Attach(platform::ModuleHandle module) {
+  if (Instance()) return true;  // attached already
+  auto frame = std::unique_ptr<Frame>(new Frame(module));
+  if (!frame->Initialise()) return false;
+  g_frame.store(frame.release(), std::memory_order_release);
+  return true;
+}
+
+bool Frame::Initialise() {
+  copyright_ = LoadResourceText(module_, kResourceCopyright);
+  vendor_ = LoadResourceText(module_, kResourceVendor);
+  product_ = LoadResourceText(module_, kResourceProduct);
+  const std::string file = platform::GetModuleFileName(module_);
+  const size_t slash = file.rfind('\\');
+  const std::string home = slash == std::string::npos ? std::string() : file.substr(0, slash);
+  homeDir_ = protocol::AnsiToUtf16(home);
+
+  diag::Trace::Start("Orv2Ldd.log");
+  const std::string dir = home.empty() || home.back() == '\\' ? home : home + "\\";
+  eventLog_ = std::make_unique<diag::EventLog>(module_, dir);
+  diag::EventLog::SetInstance(eventLog_.get());
+  eventLog_->Write(3000);
+
+  config_ = std::make_unique<ProviderConfig>(dir);
+  bool ok = config_->valid();
+  if (ok) {
+    // The main thread starts only once the configuration is found valid.
+    ok = platform::StartThreadWithQueue(kMainThreadStackSize, [this] { MainThread(); }, &mainThread_, kAttachWait)
+             .ok();
+    if (ok) mainThreadId_.store(mainThread_->id(), std::memory_order_release);
+  }
+  if (ok) queueMutex_ = std::make_unique<platform::Mutex>();
+  if (!ok) {
+    config_.reset();
+    eventLog_->Close();
+    diag::EventLog::SetInstance(nullptr);
+    eventLog_.reset();
+    diag::Trace::End();
+  }
+  return ok;
+}
+
+void Frame::Detach() {
+  Frame* frame = g_frame.exchange(nullptr, std::memory_order_acq_rel);
+  if (!frame) return;
+  ORV_TRACE(0x1, 0x40, "\nProvider DLL Cleanup");
+  // The main thread runs provider termination as it ends.
+  platform::QuitAndJoin(frame->mainThread_.get());
+  frame->mainThread_.reset();
+  frame->eventLog_->Close();
+  diag::EventLog::SetInstance(nullptr);
+  frame->eventLog_.reset();
+  diag::Trace::End();
+  frame->queueMutex_.reset();
+  delete frame;
+}
+
+void Frame::MainThread() {
+  mainThreadId_.store(platform::CurrentThreadId(), std::memory_order_release);
+  platform::Message msg;
+  while (platform::GetMessage(&msg)) {
+    if (initResult_.load(std::memory_order_relaxed) == 0) {
+      provider_ = std::make_unique<Provider>(module_, *config_);
+      initResult_.store(provider_->status(), std::memory_order_release);
+    }
+    if (msg.message == kMsgCommandBlock) {
+      HandleCommandBlock(reinterpret_cast<void*>(msg.lParam));
+    } else if (msg.message == kMsgAlert) {
+      void* record = reinterpret_cast<void*>(msg.lParam);
+      alerts::HandleAlertRecord(provider_ && provider_->context() ? provider_->context()->alertTypes() : nullptr,
+                                protocol::ByteView(record, alerts::kAlertRecordSize));
+      std::free(record);
+    }
+  }
+  // Blocks and alert records still queued were never handled: free them.
+  platform::DestroyMessageQueue([](const platform::Message& m) {
+    if (m.message == kMsgCommandBlock || m.message == kMsgAlert) std::free(reinterpret_cast<void*>(m.lParam));
+  });
+  Terminate();
+}
+
+void Frame::Terminate() {
+  const platform::TimePoint stop = platform::Env::Current()->Now();
+  ORV_TRACE_LEVEL(0x1, "\nProvTerm()");
+  if (provider_) provider_->ReleaseObjects();
+  config_.reset();
+  diag::LogEvent(3005, platform::LongDateTimeString(stop).c_str());
+  provider_.reset();  // stops and unloads the alert hook
+}
+
+void Frame::HandleCommandBlock(void* block) {
+  // The copy passed the header checks of Receive.
+  const uint32_t overallLen = protocol::hdr::kOverallLen.GetOr(protocol::ByteView(block, protocol::kHeaderSize));
+  auto view = protocol::BlockView::Parse(protocol::ByteView(block, overallLen));
+  void* reply = nullptr;
+  if (view && initResult() == kProviderReady) {
+    if (!Dispatch(*view, &reply)) reply = MakeFallbackReply(block);
+  } else {
+    reply = MakeFallbackReply(block);
+  }
+  if (reply && view) Deliver(view->header().callBack, reply);
+  std::free(block);
+}
+
+void Frame::Deliver(uint32_t callbackRef, void* block) {
+  platform::OrvCallback fn = callbacks_.Resolve(callbackRef);
+  if (!fn) {
+    ORV_TRACE(0x1, 0x40, "\nCallback x%08X is not registered; the block is freed", callbackRef);
+    std::free(block);
+    return;
+  }
+  ledger_.Record(block);
+  if (fn(block) == 0) ledger_.Free(block);
+}
+
+uint32_t Frame::Receive(void* block) {
+  try {
+    if (!platform::IsReadable(block, protocol::kHeaderSize)) return ORV_RECEIVE_EXCEPTION;
+    auto header = protocol::ReadHeader(protocol::ByteView(block, protocol::kHeaderSize));
+    if (!header || !protocol::IsConsistentHeader(*header)) return ORV_RECEIVE_NOT_POSTED;
+    const uint32_t overallLen = header->overallLen;
+    if (!platform::IsReadable(block, overallLen)) return ORV_RECEIVE_EXCEPTION;
+    void* copy = std::malloc(overallLen);
+    if (!copy) return ORV_RECEIVE_NO_MEMORY;
+    std::memcpy(copy, block, overallLen);
+    // The broker may change its block while we copy: check the copy itself.
+    auto copied = protocol::ReadHeader(protocol::ByteView(copy, overallLen));
+    if (!copied || !protocol::IsConsistentHeader(*copied) || copied->overallLen != overallLen ||
+        !platform::PostThreadMessage(mainThreadId(), kMsgCommandBlock, 0, reinterpret_cast<intptr_t>(copy))) {
+      std::free(copy);
+      return ORV_RECEIVE_NOT_POSTED;
+    }
+    return 0;
+  } catch (...) {
+    return ORV_RECEIVE_EXCEPTION;
+  }
+}
+
+uint32_t Frame::DeleteReceive(void* block) { return ledger_.Free(block) ? 0 : 1; }
+
+void* Frame::GetSubSystemInfo() {
+  protocol::InfoBlock info;
+  info.dateAndTime = platform::DateTimeString(platform::Env::Current()->Now());
+  info.copyright = copyright_;
+  info.vendor = vendor_;
+  info.homeDir = homeDir_;
+  info.product = product_;
+  const uint32_t size = protocol::InfoBlockSize(info);
+  void* block = std::calloc(size, 1);
+  if (!block) return nullptr;
+  protocol::EncodeInfoBlock(info, protocol::MutableByteView(block, size));
+  ledger_.Record(block);
+  return block;
+}
+
+void* MakeFallbackReply(const void* request) {
+  const uint32_t headerLen = protocol::hdr::kHeaderLen.GetOr(protocol::ByteView(request, protocol::kHeaderSize));
+  void* reply = std::malloc(headerLen);
+  if (!reply) return nullptr;
+  std::memcpy(reply, request, headerLen);
+  protocol::MutableByteView r(reply, headerLen);
+  protocol::hdr::kReturnCode.Put(r, protocol::ORV_GENERAL_FAILURE);
+  protocol::hdr::kOverallLen.Put(r, headerLen);
+  return reply;
+}
+
+}  // namespace orv::frame

@@ -1,0 +1,101 @@
+// Frame: the provider library's process-wide state between attach and detach —
+// the identity strings, the event log, the configuration, the main thread with
+// its queue, the queue mutex, the callback references and the ledger of blocks
+// handed to the broker — and the logic behind the exported functions.
+//
+// Threads: broker threads enter Receive, DeleteReceive, GetSubSystemInfo and
+// RegisterCallback only. Every request is copied and posted to the main thread
+// (message 0x2000), which runs provider initialisation on its first message and
+// then dispatches the requests one at a time in arrival order. At detach the
+// main thread is told to quit; it frees what is still queued, runs provider
+// termination on itself (the thread that owns the automation clients) and ends
+// before the library is unloaded.
+#ifndef ORV_FRAME_FRAME_H_
+#define ORV_FRAME_FRAME_H_
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "diag/event_log.h"
+#include "frame/block_ledger.h"
+#include "frame/config.h"
+#include "frame/provider.h"
+#include "platform/callback.h"
+#include "platform/module.h"
+#include "platform/mutex.h"
+#include "platform/thread.h"
+
+namespace orv::frame {
+
+inline constexpr uint32_t kMsgCommandBlock = 0x2000;
+inline constexpr uint32_t kMsgAlert = 0x3000;
+inline constexpr size_t kMainThreadStackSize = 65536;
+inline constexpr uint32_t kResourceCopyright = 2000;
+inline constexpr uint32_t kResourceVendor = 2001;
+inline constexpr uint32_t kResourceProduct = 2003;
+inline constexpr uint32_t kResourceLanguage = 2005;
+
+class Frame {
+ public:
+  // Library attach: false refuses the load (nothing is left running).
+  static bool Attach(platform::ModuleHandle module);
+  // Library detach.
+  static void Detach();
+  // The attached frame, or null.
+  static Frame* Instance();
+
+  uint32_t Receive(void* block);
+  uint32_t DeleteReceive(void* block);
+  void* GetSubSystemInfo();
+  uint32_t RegisterCallback(platform::OrvCallback fn) { return callbacks_.Register(fn); }
+
+  // Hands a confirmation or indication block to the broker function `callbackRef`
+  // names, under the callback contract: a result of 0 frees the block at once,
+  // any other leaves it with the broker. An unknown reference is never called:
+  // the block is freed and the fact traced.
+  void Deliver(uint32_t callbackRef, void* block);
+
+  // The queue mutex guarding the transaction queue.
+  bool WaitQueueMutex() { return queueMutex_ && queueMutex_->Wait(); }
+  void ReleaseQueueMutex() {
+    if (queueMutex_) queueMutex_->Release();
+  }
+
+  platform::ModuleHandle module() const { return module_; }
+  const ProviderConfig& config() const { return *config_; }
+  // The provider objects; null until the first message ran initialisation.
+  Provider* provider() const { return provider_.get(); }
+  uint32_t initResult() const { return initResult_.load(std::memory_order_acquire); }
+  platform::ThreadId mainThreadId() const { return mainThreadId_.load(std::memory_order_acquire); }
+  size_t blocksWithBroker() const { return ledger_.size(); }
+
+ private:
+  explicit Frame(platform::ModuleHandle module) : module_(module) {}
+  bool Initialise();
+  void MainThread();
+  void HandleCommandBlock(void* block);
+  // Provider termination: takes the provider objects down and writes 3005.
+  void Terminate();
+
+  platform::ModuleHandle module_;
+  std::u16string copyright_, vendor_, product_, homeDir_;
+  std::unique_ptr<diag::EventLog> eventLog_;
+  std::unique_ptr<ProviderConfig> config_;
+  std::unique_ptr<Provider> provider_;
+  std::atomic<uint32_t> initResult_{0};
+  std::atomic<platform::ThreadId> mainThreadId_{0};
+  std::unique_ptr<platform::Thread> mainThread_;
+  std::unique_ptr<platform::Mutex> queueMutex_;
+  platform::CallbackTable callbacks_;
+  BlockLedger ledger_;
+};
+
+// The fallback reply: a copy of the request's header and slush space with
+// returnCode 2 and overallLen = headerLen (malloc'd).
+void* MakeFallbackReply(const void* request);
+
+}  // namespace orv::frame
+
+#endif  // ORV_FRAME_FRAME_H_

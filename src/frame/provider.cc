@@ -1,0 +1,100 @@
+#include "frame/provider.h"
+
+#include "diag/event_log.h"
+#include "diag/trace.h"
+#include "platform/clock.h"
+
+namespace orv::frame {
+
+ProviderContext::ProviderContext(platform::ModuleHandle module, const ProviderConfig& config)
+    : module_(module), alertTypes_(std::make_unique<alerts::AlertTypeTable>()) {
+  ORV_TRACE(0x1, 0x40, "\nORV to LANDesk Provider Initializing");
+  ORV_TRACE(0x2, 0x40, "\nProvider path is %s", config.moduleDirectory.c_str());
+
+  alertWindow_ = std::make_unique<alerts::AlertWindowThread>();
+  if (alertWindow_->Start()) {
+    diag::LogEvent(3107);
+  } else {
+    alertWindow_.reset();
+    diag::LogEvent(3108);
+  }
+
+  oleInitialised_ = platform::Succeeded(platform::CoInitialize());
+
+  if (platform::Succeeded(platform::CoCreateInstance("DTM.Application", &desktopManager_))) {
+    diag::LogEvent(3103);
+  } else {
+    status_ = kServerFailed;
+    diag::LogEvent(3104);
+  }
+  platform::Variant v;
+  if (desktopManager_ &&
+      platform::Succeeded(platform::Invoke(desktopManager_, kDispNodeCollection, platform::DISPATCH_PROPERTYGET, {},
+                                           &v)))
+    nodeCollection_ = v.dispatch();
+
+  if (platform::Succeeded(platform::CoCreateInstance("SDConsole", &console_)) ||
+      platform::Succeeded(platform::CoCreateInstance("SDConsole.Application", &console_))) {
+    diag::LogEvent(3105);
+  } else {
+    status_ = kServerFailed;
+    diag::LogEvent(3106);
+  }
+  // Calls on a server that did not start return no object.
+  for (size_t i = 0; i < consoleObjects_.size() && console_; ++i) {
+    platform::Variant r;
+    if (platform::Succeeded(platform::Invoke(console_, kConsoleObjectMethods[i], platform::DISPATCH_METHOD, {}, &r)))
+      consoleObjects_[i] = r.dispatch();
+  }
+
+  topology_ = std::make_unique<discovery::LDdiscover>(consoleObjects_[kGroupListIndex], config.groupIdFile,
+                                                      config.systemIdFile);
+}
+
+ProviderContext::~ProviderContext() {
+  nodeCollection_.Reset();
+  desktopManager_.Reset();
+  for (auto& o : consoleObjects_) o.Reset();
+  console_.Reset();
+  topology_.reset();
+  if (oleInitialised_) platform::CoUninitialize();
+  alertTypes_.reset();
+  alertWindow_.reset();
+}
+
+Provider::Provider(platform::ModuleHandle module, const ProviderConfig& config) {
+  ORV_TRACE_LEVEL(0x1, "\nProvInit()");
+  diag::LogEvent(3004, platform::LongDateTimeString(config.loadTime).c_str());
+  LoadAlertHook(config.moduleDirectory);
+  inventory_ = std::make_unique<inventory::DmiGroups>(config.databaseDirectory);
+  context_ = std::make_unique<ProviderContext>(module, config);
+  engine_ = std::make_unique<fileops::OrvTranEngine>();
+}
+
+void Provider::LoadAlertHook(const std::string& moduleDirectory) {
+  // Without the hook library the provider runs without alert capture, silently.
+  if (!platform::LoadLibrary(moduleDirectory + "LdHook.dll", &hook_).ok()) {
+    hook_ = nullptr;
+    return;
+  }
+  using HookStartFn = int (*)(const char* directory);
+  auto start = reinterpret_cast<HookStartFn>(platform::GetProcAddress(hook_, "LdHookStart"));
+  hookStop_ = reinterpret_cast<HookStopFn>(platform::GetProcAddress(hook_, "LdHookStop"));
+  if (start) start(moduleDirectory.c_str());
+}
+
+void Provider::ReleaseObjects() {
+  engine_.reset();
+  context_.reset();
+  inventory_.reset();
+}
+
+Provider::~Provider() {
+  ReleaseObjects();
+  if (hook_) {
+    if (hookStop_) hookStop_();
+    platform::FreeLibrary(hook_);
+  }
+}
+
+}  // namespace orv::frame

@@ -1,0 +1,111 @@
+// The clock forms, from localtime_r and the host's time zone (TZ).
+//
+// The names of days and months are always the English ones of the C locale,
+// whatever the process's locale: the forms are read by programs as well as people.
+//
+//   CTimeString          "Tue Dec  1 09:04:07 2026"  asctime's layout: the day of
+//                        the month right-aligned in two columns, no newline.
+//   LongDateTimeString   "Tuesday, December 01, 2026 09:04:07"  the long date
+//                        ("dddd, MMMM dd, yyyy") and the 24-hour time ("HH:mm:ss")
+//                        separated by one blank, every number zero-padded; this
+//                        is what the Windows runtime's "%#c" gives in the C locale.
+
+#include "platform/clock.h"
+
+#include <time.h>
+
+#include <cstdio>
+
+namespace orv::platform {
+
+namespace {
+
+const char* const kDayNames[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+const char* const kMonthNames[] = {"January", "February", "March",     "April",   "May",      "June",
+                                   "July",    "August",   "September", "October", "November", "December"};
+
+const char* DayName(int weekday) { return kDayNames[(weekday % 7 + 7) % 7]; }
+const char* MonthName(int month) { return kMonthNames[((month - 1) % 12 + 12) % 12]; }
+
+// Whole seconds since the epoch (rounded down) and the milliseconds past them.
+void Split(TimePoint t, time_t* seconds, int* millis) {
+  auto sinceEpoch = std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch());
+  auto whole = std::chrono::floor<std::chrono::seconds>(sinceEpoch);
+  *seconds = static_cast<time_t>(whole.count());
+  *millis = static_cast<int>((sinceEpoch - whole).count());
+}
+
+}  // namespace
+
+LocalTime ToLocalTime(TimePoint t) {
+  time_t seconds;
+  int millis;
+  Split(t, &seconds, &millis);
+  struct tm tm {};
+  LocalTime lt;
+  if (localtime_r(&seconds, &tm) == nullptr) return lt;
+  lt.year = tm.tm_year + 1900;
+  lt.month = tm.tm_mon + 1;
+  lt.day = tm.tm_mday;
+  lt.hour = tm.tm_hour;
+  lt.minute = tm.tm_min;
+  lt.second = tm.tm_sec;
+  lt.millisecond = millis;
+  lt.weekday = tm.tm_wday;
+  return lt;
+}
+
+int StandardOffsetMinutes() {
+  tzset();
+  // Mid-January and mid-July of this year: in a zone with daylight saving one of
+  // them is in standard time (January in the north, July in the south).
+  time_t now = time(nullptr);
+  struct tm tm {};
+  if (localtime_r(&now, &tm) == nullptr) return static_cast<int>(-timezone / 60);
+  int year = tm.tm_year;
+  for (int month : {0, 6}) {
+    struct tm probe {};
+    probe.tm_year = year;
+    probe.tm_mon = month;
+    probe.tm_mday = 15;
+    probe.tm_hour = 12;
+    probe.tm_isdst = -1;
+    time_t when = mktime(&probe);
+    struct tm local {};
+    if (when != static_cast<time_t>(-1) && localtime_r(&when, &local) != nullptr && local.tm_isdst == 0)
+      return static_cast<int>(local.tm_gmtoff / 60);
+  }
+  // Daylight saving all year long: the zone's declared standard offset.
+  return static_cast<int>(-timezone / 60);
+}
+
+std::string DateTimeString(TimePoint t) {
+  LocalTime lt = ToLocalTime(t);
+  protocol::CalendarTime ct;
+  ct.year = lt.year;
+  ct.month = lt.month;
+  ct.day = lt.day;
+  ct.hour = lt.hour;
+  ct.minute = lt.minute;
+  ct.second = lt.second;
+  ct.millisecond = lt.millisecond;
+  return protocol::FormatDateTime(ct, StandardOffsetMinutes());
+}
+
+std::string CTimeString(TimePoint t) {
+  LocalTime lt = ToLocalTime(t);
+  char buf[80];
+  std::snprintf(buf, sizeof buf, "%.3s %.3s%3d %02d:%02d:%02d %d", DayName(lt.weekday), MonthName(lt.month), lt.day,
+                lt.hour, lt.minute, lt.second, lt.year);
+  return buf;
+}
+
+std::string LongDateTimeString(TimePoint t) {
+  LocalTime lt = ToLocalTime(t);
+  char buf[96];
+  std::snprintf(buf, sizeof buf, "%s, %s %02d, %04d %02d:%02d:%02d", DayName(lt.weekday), MonthName(lt.month), lt.day,
+                lt.year, lt.hour, lt.minute, lt.second);
+  return buf;
+}
+
+}  // namespace orv::platform

@@ -1,0 +1,326 @@
+#include "platform/env.h"
+
+#include <errno.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/env_fake.h"
+
+namespace orv::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+class EnvTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "orv-env-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+
+  void Write(Env* env, const std::string& path, Env::OpenMode mode, const std::string& text) {
+    std::unique_ptr<WritableFile> file;
+    ASSERT_TRUE(env->NewWritableFile(path, mode, &file).ok());
+    ASSERT_TRUE(file->Append(text).ok());
+    ASSERT_TRUE(file->Close().ok());
+  }
+
+  std::string Read(const std::string& path) {
+    std::string text;
+    Status s = Env::Default()->ReadFileToString(path, &text);
+    EXPECT_TRUE(s.ok()) << s.ToString();
+    return text;
+  }
+
+  std::string dir_;
+};
+
+TEST_F(EnvTest, TruncateReplacesAndAppendExtends) {
+  Env* env = Env::Default();
+  const std::string path = Path("f.txt");
+  Write(env, path, Env::OpenMode::kAppend, "first run\n");  // append creates a missing file
+  Write(env, path, Env::OpenMode::kAppend, "more\n");
+  EXPECT_EQ(Read(path), "first run\nmore\n");
+  Write(env, path, Env::OpenMode::kTruncate, "x");
+  EXPECT_EQ(Read(path), "x");
+  Write(env, path, Env::OpenMode::kAppend, "yz");
+  EXPECT_EQ(Read(path), "xyz");
+}
+
+TEST_F(EnvTest, WrittenTextIsVisibleBeforeClose) {
+  std::unique_ptr<WritableFile> file;
+  ASSERT_TRUE(Env::Default()->NewWritableFile(Path("live"), Env::OpenMode::kTruncate, &file).ok());
+  ASSERT_TRUE(file->Append("line 1\n").ok());
+  ASSERT_TRUE(file->Flush().ok());
+  EXPECT_EQ(Read(Path("live")), "line 1\n");
+}
+
+TEST_F(EnvTest, LargeAndBinaryTextRoundTrips) {
+  std::string text(3 * 1024 * 1024 + 17, '\0');
+  for (size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char>(i * 131 % 251);
+  Write(Env::Default(), Path("big"), Env::OpenMode::kTruncate, text);
+  EXPECT_EQ(Read(Path("big")), text);
+}
+
+TEST_F(EnvTest, AppendAfterCloseFails) {
+  std::unique_ptr<WritableFile> file;
+  ASSERT_TRUE(Env::Default()->NewWritableFile(Path("c"), Env::OpenMode::kTruncate, &file).ok());
+  ASSERT_TRUE(file->Close().ok());
+  EXPECT_EQ(file->Append("late").code(), Status::kIoError);
+  EXPECT_TRUE(file->Close().ok());  // closing twice is harmless
+}
+
+TEST_F(EnvTest, OpenAndReadErrorsNameThePath) {
+  Env* env = Env::Default();
+  std::unique_ptr<WritableFile> file;
+  const std::string inMissingDir = Path("no/such/dir/f.txt");
+  Status s = env->NewWritableFile(inMissingDir, Env::OpenMode::kAppend, &file);
+  EXPECT_FALSE(s.ok());
+  EXPECT_EQ(file, nullptr);
+  EXPECT_NE(s.message().find(inMissingDir), std::string::npos) << s.ToString();
+  EXPECT_NE(s.message().find("No such file or directory"), std::string::npos) << s.ToString();
+
+  std::string text = "stale";
+  EXPECT_EQ(env->ReadFileToString(Path("missing"), &text).code(), Status::kNotFound);
+  EXPECT_EQ(text, "");
+  // A directory opens but cannot be read as a file.
+  EXPECT_EQ(env->ReadFileToString(dir_, &text).code(), Status::kIoError);
+  // A directory cannot be opened for writing.
+  EXPECT_EQ(env->NewWritableFile(dir_, Env::OpenMode::kAppend, &file).code(), Status::kIoError);
+}
+
+TEST_F(EnvTest, FileExistsIsDirectoryAndCreateDir) {
+  Env* env = Env::Default();
+  Write(env, Path("file"), Env::OpenMode::kTruncate, "");
+  ASSERT_TRUE(env->CreateDir(Path("sub")).ok());
+
+  struct Case {
+    std::string path;
+    bool exists, isDir;
+  } cases[] = {
+      {Path("file"), true, false},
+      {Path("sub"), true, true},
+      {Path("missing"), false, false},
+      {dir_, true, true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(env->FileExists(c.path), c.exists) << c.path;
+    EXPECT_EQ(env->IsDirectory(c.path), c.isDir) << c.path;
+  }
+
+  EXPECT_EQ(env->CreateDir(Path("sub")).code(), Status::kIoError);  // already there
+  EXPECT_EQ(env->CreateDir(Path("file")).code(), Status::kIoError);
+  EXPECT_EQ(env->CreateDir(Path("a/b")).code(), Status::kNotFound);  // parent missing
+}
+
+TEST_F(EnvTest, GetEnvTellsEmptyFromAbsent) {
+  Env* env = Env::Default();
+  const std::string name = "ORV_ENV_TEST_VARIABLE";
+  unsetenv(name.c_str());
+  EXPECT_EQ(env->GetEnv(name), std::nullopt);
+  setenv(name.c_str(), "", 1);
+  EXPECT_EQ(env->GetEnv(name), std::optional<std::string>(""));
+  setenv(name.c_str(), "a value=with equals", 1);
+  EXPECT_EQ(env->GetEnv(name), std::optional<std::string>("a value=with equals"));
+  unsetenv(name.c_str());
+}
+
+TEST_F(EnvTest, ErrorTextIsTheSystemText) {
+  Env* env = Env::Default();
+  EXPECT_EQ(env->ErrorText(ENOENT), "No such file or directory");
+  EXPECT_EQ(env->ErrorText(EACCES), "Permission denied");
+  EXPECT_FALSE(env->ErrorText(987654).empty());
+}
+
+TEST_F(EnvTest, NowIsTheSystemClock) {
+  auto before = Clock::now();
+  auto now = Env::Default()->Now();
+  auto after = Clock::now();
+  EXPECT_LE(before, now);
+  EXPECT_LE(now, after);
+}
+
+// Whole appends of several threads never mix, whether they share one file object
+// or each opened the file for appending.
+class ConcurrentAppendTest : public EnvTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ConcurrentAppendTest, AppendsStayWhole) {
+  const bool shared = GetParam();
+  const std::string path = Path("mixed.log");
+  const int kThreads = 8, kLines = 400;
+  std::unique_ptr<WritableFile> common;
+  ASSERT_TRUE(Env::Default()->NewWritableFile(path, Env::OpenMode::kTruncate, &common).ok());
+
+  auto line = [](int t, int i) {
+    // Lengths from a few bytes up to 6 KB, beyond one page.
+    return std::to_string(t) + ":" + std::to_string(i) + ":" + std::string((i * 37 + t * 101) % 6000, 'a' + t) +
+           "\n";
+  };
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      std::unique_ptr<WritableFile> own;
+      WritableFile* file = common.get();
+      if (!shared) {
+        ASSERT_TRUE(Env::Default()->NewWritableFile(path, Env::OpenMode::kAppend, &own).ok());
+        file = own.get();
+      }
+      for (int i = 0; i < kLines; ++i) ASSERT_TRUE(file->Append(line(t, i)).ok());
+    });
+  }
+  for (auto& th : threads) th.join();
+  ASSERT_TRUE(common->Close().ok());
+
+  std::string text = Read(path);
+  std::vector<int> next(kThreads, 0);
+  size_t pos = 0;
+  int lines = 0;
+  while (pos < text.size()) {
+    size_t end = text.find('\n', pos);
+    ASSERT_NE(end, std::string::npos);
+    std::string got = text.substr(pos, end - pos + 1);
+    int t = std::stoi(got);
+    ASSERT_GE(t, 0);
+    ASSERT_LT(t, kThreads);
+    ASSERT_EQ(got, line(t, next[t])) << "line " << lines;
+    ++next[t];
+    ++lines;
+    pos = end + 1;
+  }
+  EXPECT_EQ(lines, kThreads * kLines);
+}
+
+INSTANTIATE_TEST_SUITE_P(SharedOrOwnFile, ConcurrentAppendTest, ::testing::Bool());
+
+TEST_F(EnvTest, CurrentIsDefaultUntilAnotherIsInstalled) {
+  EXPECT_EQ(Env::Current(), Env::Default());
+  FakeEnv fake;
+  Env::SetCurrent(&fake);
+  EXPECT_EQ(Env::Current(), &fake);
+  Env::SetCurrent(nullptr);
+  EXPECT_EQ(Env::Current(), Env::Default());
+  {
+    ScopedCurrentEnv scoped(&fake);
+    EXPECT_EQ(Env::Current(), &fake);
+    FakeEnv inner;
+    {
+      ScopedCurrentEnv nested(&inner);
+      EXPECT_EQ(Env::Current(), &inner);
+    }
+    EXPECT_EQ(Env::Current(), &fake);
+  }
+  EXPECT_EQ(Env::Current(), Env::Default());
+}
+
+// FakeEnv's knobs.
+
+TEST_F(EnvTest, FakeFailsOpensOfChosenPathsOnly) {
+  FakeEnv env;
+  Write(Env::Default(), Path("locked"), Env::OpenMode::kTruncate, "secret");
+  env.FailOpen(Path("locked"));
+
+  std::unique_ptr<WritableFile> file;
+  EXPECT_EQ(env.NewWritableFile(Path("locked"), Env::OpenMode::kAppend, &file).code(), Status::kIoError);
+  EXPECT_EQ(file, nullptr);
+  std::string text;
+  EXPECT_EQ(env.ReadFileToString(Path("locked"), &text).code(), Status::kIoError);
+  EXPECT_EQ(text, "");
+  EXPECT_TRUE(env.FileExists(Path("locked")));
+  EXPECT_EQ(Read(Path("locked")), "secret");  // untouched
+
+  Write(&env, Path("other"), Env::OpenMode::kTruncate, "fine");
+  EXPECT_EQ(Read(Path("other")), "fine");
+
+  env.ClearFailures();
+  EXPECT_TRUE(env.ReadFileToString(Path("locked"), &text).ok());
+  EXPECT_EQ(text, "secret");
+}
+
+TEST_F(EnvTest, FakeDiskFillsUpAcrossFiles) {
+  FakeEnv env;
+  env.SetDiskFullAfter(10);
+  std::unique_ptr<WritableFile> a, b;
+  ASSERT_TRUE(env.NewWritableFile(Path("a"), Env::OpenMode::kTruncate, &a).ok());
+  ASSERT_TRUE(env.NewWritableFile(Path("b"), Env::OpenMode::kTruncate, &b).ok());
+  EXPECT_TRUE(a->Append("12345").ok());
+  EXPECT_TRUE(b->Append("678").ok());
+  Status s = a->Append("9abc");  // two bytes still fit
+  EXPECT_EQ(s.code(), Status::kIoError);
+  EXPECT_NE(s.message().find("No space left on device"), std::string::npos) << s.ToString();
+  EXPECT_EQ(b->Append("z").code(), Status::kIoError);
+  EXPECT_EQ(env.BytesWritten(), 10u);
+  EXPECT_EQ(Read(Path("a")), "123459a");
+  EXPECT_EQ(Read(Path("b")), "678");
+
+  env.ClearDiskFull();
+  EXPECT_TRUE(b->Append("!").ok());
+  EXPECT_EQ(Read(Path("b")), "678!");
+}
+
+TEST_F(EnvTest, FakeDiskFullAtZeroRefusesEveryByte) {
+  FakeEnv env;
+  env.SetDiskFullAfter(0);
+  std::unique_ptr<WritableFile> f;
+  ASSERT_TRUE(env.NewWritableFile(Path("z"), Env::OpenMode::kTruncate, &f).ok());
+  EXPECT_FALSE(f->Append("x").ok());
+  EXPECT_TRUE(f->Append("").ok());
+  EXPECT_EQ(Read(Path("z")), "");
+}
+
+TEST_F(EnvTest, FakeClock) {
+  FakeEnv env;
+  const TimePoint t0 = Clock::time_point(std::chrono::seconds(1'700'000'000));
+  env.SetFixedTime(t0);
+  EXPECT_EQ(env.Now(), t0);
+  env.AdvanceTime(std::chrono::milliseconds(1500));
+  EXPECT_EQ(env.Now(), t0 + std::chrono::milliseconds(1500));
+  env.ClearFixedTime();
+
+  env.SetClockOffset(std::chrono::hours(-48));
+  auto before = Clock::now();
+  auto now = env.Now();
+  auto after = Clock::now();
+  EXPECT_LE(before - std::chrono::hours(48), now);
+  EXPECT_LE(now, after - std::chrono::hours(48));
+}
+
+TEST_F(EnvTest, FakeEnvironmentOverrides) {
+  const std::string name = "ORV_FAKE_ENV_TEST";
+  setenv(name.c_str(), "real", 1);
+  FakeEnv env;
+  EXPECT_EQ(env.GetEnv(name), std::optional<std::string>("real"));
+  env.SetEnv(name, "fake");
+  env.SetEnv("ORV_ONLY_IN_FAKE", "1");
+  EXPECT_EQ(env.GetEnv(name), std::optional<std::string>("fake"));
+  EXPECT_EQ(env.GetEnv("ORV_ONLY_IN_FAKE"), std::optional<std::string>("1"));
+  EXPECT_EQ(getenv("ORV_ONLY_IN_FAKE"), nullptr);  // the process is untouched
+  env.UnsetEnv(name);
+  EXPECT_EQ(env.GetEnv(name), std::nullopt);
+  env.ClearEnvOverrides();
+  EXPECT_EQ(env.GetEnv(name), std::optional<std::string>("real"));
+  unsetenv(name.c_str());
+}
+
+TEST_F(EnvTest, FakeWrapsAnotherFake) {
+  FakeEnv inner;
+  inner.SetEnv("ORV_LAYER", "inner");
+  inner.FailOpen(Path("x"));
+  FakeEnv outer(&inner);
+  EXPECT_EQ(outer.GetEnv("ORV_LAYER"), std::optional<std::string>("inner"));
+  std::unique_ptr<WritableFile> f;
+  EXPECT_FALSE(outer.NewWritableFile(Path("x"), Env::OpenMode::kTruncate, &f).ok());
+}
+
+}  // namespace
+}  // namespace orv::platform

@@ -1,0 +1,111 @@
+#include "platform/memory.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/posix/memory_posix.h"
+
+namespace orv::platform {
+namespace {
+
+using posix::ProbeResult;
+
+// Two pages readable, then one that is not, then one that is unmapped.
+class MemoryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    page_ = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    void* p = mmap(nullptr, 4 * page_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(p, MAP_FAILED);
+    base_ = static_cast<char*>(p);
+    ASSERT_EQ(mprotect(base_ + 2 * page_, page_, PROT_NONE), 0);
+    ASSERT_EQ(munmap(base_ + 3 * page_, page_), 0);
+  }
+  void TearDown() override { munmap(base_, 3 * page_); }
+
+  size_t page_ = 0;
+  char* base_ = nullptr;
+};
+
+TEST_F(MemoryTest, ProbeTellsReadableFromNot) {
+  struct Case {
+    const char* what;
+    const void* at;
+    size_t n;
+    bool readable;
+  } cases[] = {
+      {"null", nullptr, 1, false},
+      {"null, nothing to read", nullptr, 0, false},
+      {"low address", reinterpret_cast<const void*>(uintptr_t{0x10}), 4, false},
+      {"nothing to read", base_ + 2 * page_, 0, true},
+      {"first byte", base_, 1, true},
+      {"both pages", base_, 2 * page_, true},
+      {"last readable byte", base_ + 2 * page_ - 1, 1, true},
+      {"runs into the protected page", base_ + 2 * page_ - 8, 16, false},
+      {"protected page", base_ + 2 * page_, 1, false},
+      {"unmapped page", base_ + 3 * page_, 4, false},
+      {"all four pages", base_, 4 * page_, false},
+      {"wraps around the address space", base_, SIZE_MAX, false},
+      {"top of the address space", reinterpret_cast<const void*>(UINTPTR_MAX - 3), 4, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsReadable(c.at, c.n), c.readable) << c.what;
+}
+
+TEST_F(MemoryTest, BothWaysAgree) {
+  struct Case {
+    const void* at;
+    size_t n;
+    ProbeResult expected;
+  } cases[] = {
+      {base_, 2 * page_, ProbeResult::kReadable},
+      {base_ + 1, 2 * page_ - 1, ProbeResult::kReadable},
+      {base_ + page_ + 3, page_, ProbeResult::kUnreadable},
+      {base_ + 2 * page_, 1, ProbeResult::kUnreadable},
+      {base_ + 3 * page_, page_, ProbeResult::kUnreadable},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(posix::ProbeByPipe(c.at, c.n), c.expected);
+    ProbeResult vm = posix::ProbeByVmRead(c.at, c.n);
+    if (vm != ProbeResult::kUnsupported) {
+      EXPECT_EQ(vm, c.expected);
+    }
+  }
+}
+
+TEST(MemoryProbeTest, LargeBlocks) {
+  // Several megabytes, beyond one read of the probe and beyond a pipe's buffer.
+  std::vector<char> big(9 * 1024 * 1024 + 123, 'x');
+  EXPECT_TRUE(IsReadable(big.data(), big.size()));
+  EXPECT_EQ(posix::ProbeByPipe(big.data(), big.size()), ProbeResult::kReadable);
+
+  const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  const size_t pages = 3 * 1024 * 1024 / page;
+  char* p = static_cast<char*>(mmap(nullptr, pages * page, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+  ASSERT_NE(p, MAP_FAILED);
+  ASSERT_EQ(mprotect(p + (pages - 1) * page, page, PROT_NONE), 0);  // only the last page is bad
+  EXPECT_TRUE(IsReadable(p, (pages - 1) * page));
+  EXPECT_FALSE(IsReadable(p, pages * page));
+  EXPECT_EQ(posix::ProbeByPipe(p, pages * page), ProbeResult::kUnreadable);
+  // The pipe is drained after a failed probe: the next one still works.
+  EXPECT_EQ(posix::ProbeByPipe(p, page), ProbeResult::kReadable);
+  munmap(p, pages * page);
+}
+
+TEST(MemoryProbeTest, CodeStackAndHeap) {
+  int local = 5;
+  std::string heap(100, 'h');
+  static const char kConst[] = "constant";
+  EXPECT_TRUE(IsReadable(&local, sizeof local));
+  EXPECT_TRUE(IsReadable(heap.data(), heap.size()));
+  EXPECT_TRUE(IsReadable(kConst, sizeof kConst));
+  EXPECT_TRUE(IsReadable(reinterpret_cast<const void*>(&IsReadable), 16));
+}
+
+}  // namespace
+}  // namespace orv::platform

@@ -1,0 +1,105 @@
+// The memory probe: the kernel reads the bytes on our behalf and reports a bad
+// address as an error (EFAULT) where the process itself would take a fault.
+// Neither way touches the bytes from user space, so a probe never faults.
+
+#include "platform/posix/memory_posix.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+
+#include "platform/memory.h"
+
+namespace orv::platform {
+
+namespace posix {
+
+namespace {
+
+constexpr size_t kScratchSize = 4096;
+// Local vectors that all point at one scratch buffer: one call reads 1 MB.
+constexpr size_t kVectors = 256;
+
+// A pipe per thread, closed when the thread ends.
+struct ProbePipe {
+  int fds[2] = {-1, -1};
+  ~ProbePipe() {
+    if (fds[0] >= 0) ::close(fds[0]);
+    if (fds[1] >= 0) ::close(fds[1]);
+  }
+  bool Open() { return fds[0] >= 0 || ::pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0; }
+  void Drain() {
+    char buf[kScratchSize];
+    while (::read(fds[0], buf, sizeof buf) > 0) {
+    }
+  }
+};
+
+}  // namespace
+
+ProbeResult ProbeByVmRead(const void* address, size_t n) {
+  static char scratch[kScratchSize];  // written by the kernel only, never read
+  iovec local[kVectors];
+  for (iovec& v : local) v = iovec{scratch, kScratchSize};
+  const pid_t self = ::getpid();
+  auto at = reinterpret_cast<uintptr_t>(address);
+  while (n > 0) {
+    const size_t chunk = std::min(n, kVectors * kScratchSize);
+    const size_t vectors = (chunk + kScratchSize - 1) / kScratchSize;
+    iovec remote{reinterpret_cast<void*>(at), chunk};
+    ssize_t got = ::process_vm_readv(self, local, vectors, &remote, 1, 0);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return errno == EFAULT ? ProbeResult::kUnreadable : ProbeResult::kUnsupported;
+    }
+    // A short read stopped at a byte that cannot be read.
+    if (static_cast<size_t>(got) != chunk) return ProbeResult::kUnreadable;
+    at += chunk;
+    n -= chunk;
+  }
+  return ProbeResult::kReadable;
+}
+
+ProbeResult ProbeByPipe(const void* address, size_t n) {
+  thread_local ProbePipe pipe;
+  if (!pipe.Open()) return ProbeResult::kUnsupported;
+  auto at = reinterpret_cast<const char*>(address);
+  while (n > 0) {
+    // At most one page at a time, which an empty pipe always takes whole.
+    const size_t chunk = std::min(n, kScratchSize);
+    ssize_t put = ::write(pipe.fds[1], at, chunk);
+    const int error = errno;
+    pipe.Drain();
+    if (put < 0) {
+      if (error == EINTR) continue;
+      return error == EFAULT ? ProbeResult::kUnreadable : ProbeResult::kUnsupported;
+    }
+    if (static_cast<size_t>(put) != chunk) return ProbeResult::kUnreadable;
+    at += chunk;
+    n -= chunk;
+  }
+  return ProbeResult::kReadable;
+}
+
+}  // namespace posix
+
+bool IsReadable(const void* address, size_t n) {
+  if (address == nullptr) return false;
+  if (n == 0) return true;
+  if (reinterpret_cast<uintptr_t>(address) + n - 1 < reinterpret_cast<uintptr_t>(address)) return false;
+
+  static std::atomic<bool> vmReadRefused{false};
+  if (!vmReadRefused.load(std::memory_order_relaxed)) {
+    posix::ProbeResult r = posix::ProbeByVmRead(address, n);
+    if (r != posix::ProbeResult::kUnsupported) return r == posix::ProbeResult::kReadable;
+    vmReadRefused.store(true, std::memory_order_relaxed);
+  }
+  return posix::ProbeByPipe(address, n) == posix::ProbeResult::kReadable;
+}
+
+}  // namespace orv::platform

@@ -1,0 +1,26 @@
+// A thread that owns a message queue from its first instruction: when
+// StartThreadWithQueue returns, posts to the new thread succeed, so whoever
+// stops it later with WM_QUIT can always reach it.
+#ifndef ORV_PLATFORM_QUEUE_THREAD_H_
+#define ORV_PLATFORM_QUEUE_THREAD_H_
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+#include "platform/thread.h"
+#include "util/status.h"
+
+namespace orv::platform {
+
+// Starts `body` on a new thread after making its queue. Waits at most
+// `readyWait` for the queue (the thread keeps starting when the wait runs out).
+Status StartThreadWithQueue(size_t stackSize, std::function<void()> body, std::unique_ptr<Thread>* out,
+                            std::chrono::milliseconds readyWait = std::chrono::milliseconds::max());
+
+// Posts WM_QUIT to `thread` and joins it.
+void QuitAndJoin(Thread* thread);
+
+}  // namespace orv::platform
+
+#endif  // ORV_PLATFORM_QUEUE_THREAD_H_

@@ -1,0 +1,263 @@
+// The provider frame as a broker meets it: the exported functions, the main
+// thread's fallback reply, the callback contract, the checks on received blocks,
+// the dispatch of unsupported commands and the event log over a whole load.
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "frame/exports.h"
+#include "platform/module.h"
+#include "protocol/block.h"
+#include "protocol/builder.h"
+#include "protocol/ids.h"
+#include "protocol/language_layout.h"
+#include "protocol/requests.h"
+#include "protocol/strings.h"
+#include "tests/landscape_fixture.h"
+
+namespace orv::e2e {
+namespace {
+
+using protocol::ByteView;
+
+ByteView View(const std::vector<uint8_t>& b) { return ByteView(b.data(), b.size()); }
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  return lines;
+}
+
+class FrameE2eTest : public LandscapeTest {
+ protected:
+  OrvReceiveFn Receive() {
+    return reinterpret_cast<OrvReceiveFn>(platform::GetProcAddress(host_.module(), kOrdinalReceive));
+  }
+  OrvDeleteReceiveFn DeleteReceive() {
+    return reinterpret_cast<OrvDeleteReceiveFn>(platform::GetProcAddress(host_.module(), kOrdinalDeleteReceive));
+  }
+  // Sends a block the provider must not confirm; true when no confirmation came.
+  bool NotConfirmed(const std::vector<uint8_t>& request) {
+    broker::Exchange x;
+    broker::SendOptions o;
+    o.timeout = std::chrono::milliseconds(1500);
+    const Status s = host_.Send(request, o, &x);
+    EXPECT_EQ(x.receiveResult, 0u) << "the block is accepted";
+    return s.code() == Status::kTimedOut;
+  }
+};
+
+TEST_F(FrameE2eTest, UnservedSubsystemGetsItsHeaderAndSlushBackWithGeneralFailure) {
+  protocol::BlockBuilder b(7, 1, 8);
+  b.SetSlush("0123456789abcdef");  // headerLen 60
+  b.SetU32(16, 0xDEADBEEF);
+  b.header().returnCode = 9;
+  broker::Exchange x;
+  ASSERT_TRUE(Exchange(b.Finish(), &x));
+  ASSERT_EQ(x.confirmation.size(), 60u);
+  auto h = protocol::ReadHeader(View(x.confirmation));
+  EXPECT_EQ(h->overallLen, 60u);
+  EXPECT_EQ(h->headerLen, 60u);
+  EXPECT_EQ(h->subsystemId, 7u);
+  EXPECT_EQ(h->returnCode, protocol::ORV_GENERAL_FAILURE);
+  EXPECT_EQ(h->correlatorId, x.correlatorId);
+  EXPECT_EQ(0, std::memcmp(x.confirmation.data() + 4, x.request.data() + 4, 28)) << "header up to returnCode";
+  EXPECT_EQ(0, std::memcmp(x.confirmation.data() + 36, x.request.data() + 36, 24)) << "callBack, reserved, slush";
+}
+
+TEST_F(FrameE2eTest, AKeptBlockIsFreedOnceAndForeignPointersAreLeftAlone) {
+  broker::Exchange x;
+  broker::SendOptions keep;
+  keep.keep = true;
+  ASSERT_TRUE(host_.Send(protocol::GetSupportedLanguagesRequest().Finish(), keep, &x).ok());
+  ASSERT_NE(x.kept, nullptr);
+  EXPECT_EQ(protocol::hdr::kReturnCode.GetOr(ByteView(x.kept, protocol::kHeaderSize)), 0u)
+      << "the kept block stays readable";
+  uint32_t result = 99;
+  ASSERT_TRUE(host_.ReturnKept(x.kept, &result).ok());
+  EXPECT_EQ(result, 0u);
+  EXPECT_EQ(DeleteReceive()(const_cast<void*>(x.kept)), 1u) << "a block freed already is not freed again";
+  std::vector<uint8_t> foreign(64, 0);
+  EXPECT_EQ(DeleteReceive()(foreign.data()), 1u) << "a block the provider never handed out";
+  EXPECT_EQ(DeleteReceive()(nullptr), 1u);
+}
+
+TEST_F(FrameE2eTest, ReceiveRefusesInconsistentHeadersWithoutPosting) {
+  struct Case {
+    const char* what;
+    uint32_t overallLen, headerLen;
+  } cases[] = {
+      {"overallLen below 44", 40, 44},
+      {"headerLen below 44", 60, 40},
+      {"headerLen beyond overallLen", 60, 64},
+  };
+  for (const auto& c : cases) {
+    std::vector<uint8_t> block(64, 0);
+    protocol::Header h;
+    h.overallLen = c.overallLen;
+    h.headerLen = c.headerLen;
+    h.subsystemId = protocol::ORV_REQUIRED_SUBSYSTEM;
+    h.commandId = protocol::ORV_GET_SUPPORTED_LANGUAGES;
+    h.callBack = host_.callbackRef();
+    protocol::WriteHeader(protocol::MutableByteView(block.data(), block.size()), h);
+    EXPECT_EQ(Receive()(block.data()), static_cast<uint32_t>(ORV_RECEIVE_NOT_POSTED)) << c.what;
+  }
+  EXPECT_EQ(host_.stats().unmatched, 0u);
+}
+
+TEST_F(FrameE2eTest, ReceiveOfAnUnreadableBlockAnswersOne) {
+  const long page = sysconf(_SC_PAGESIZE);
+  void* mem = mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(mem, MAP_FAILED);
+  ASSERT_EQ(mprotect(static_cast<char*>(mem) + page, page, PROT_NONE), 0);
+  // A header at the end of the readable page whose overallLen reaches into the next one.
+  auto* block = static_cast<uint8_t*>(mem) + page - 64;
+  std::vector<uint8_t> request = protocol::GetSupportedLanguagesRequest().Finish();
+  std::memcpy(block, request.data(), 44);
+  protocol::hdr::kOverallLen.Put(protocol::MutableByteView(block, 44), 200);
+  EXPECT_EQ(Receive()(block), static_cast<uint32_t>(ORV_RECEIVE_EXCEPTION));
+  EXPECT_EQ(Receive()(static_cast<uint8_t*>(mem) + page), static_cast<uint32_t>(ORV_RECEIVE_EXCEPTION));
+  EXPECT_EQ(Receive()(nullptr), static_cast<uint32_t>(ORV_RECEIVE_EXCEPTION));
+  munmap(mem, 2 * page);
+}
+
+TEST_F(FrameE2eTest, LanguageListHasItsFixedPartWithoutASubfunctionBlock) {
+  broker::Exchange x;
+  ASSERT_TRUE(Exchange(protocol::GetSupportedLanguagesRequest().WithoutSubfunction().Finish(), &x));
+  auto block = protocol::BlockView::Parse(View(x.confirmation));
+  ASSERT_TRUE(block);
+  EXPECT_EQ(block->header().returnCode, 0u);
+  EXPECT_EQ(protocol::sub::kSubFuncLen.GetOr(block->subfunction()), 40u);
+  EXPECT_EQ(protocol::lang::kNumLanguagesEnumerated.GetOr(block->subfunction()), 1u);
+  protocol::CountedString s;
+  ASSERT_TRUE(protocol::ReadCountedString(block->subfunction(), protocol::lang::kLanguagesFixedSize, &s));
+  EXPECT_EQ(s.text(), u"en|US");
+}
+
+TEST_F(FrameE2eTest, ALanguageStringOutsideTheBlockIsAnInvalidParameter) {
+  // A count far larger than the block, and a request with no body at all.
+  protocol::BlockBuilder overlong(protocol::ORV_REQUIRED_SUBSYSTEM, protocol::ORV_SET_RESPONSE_LANGUAGE, 8);
+  overlong.SetU32(16, 1000);
+  std::vector<std::vector<uint8_t>> requests = {
+      overlong.Finish(),
+      protocol::SetResponseLanguageRequest(u"en|US").WithoutSubfunction().Finish(),
+  };
+  for (const auto& r : requests) {
+    broker::Exchange x;
+    ASSERT_TRUE(Exchange(r, &x));
+    EXPECT_EQ(protocol::hdr::kReturnCode.GetOr(View(x.confirmation)), protocol::ORV_INVALID_PARAMETER);
+  }
+}
+
+TEST_F(FrameE2eTest, UnsupportedCommandsGetNoConfirmation) {
+  testing::internal::CaptureStdout();
+  const bool resetUnanswered = NotConfirmed(
+      protocol::EmptyRequest(protocol::ORV_REQUIRED_SUBSYSTEM, protocol::ORV_SUBSYSTEM_RESET).Finish());
+  const bool discoveryUnanswered = NotConfirmed(protocol::EmptyRequest(protocol::ORV_DISCOVERY_SUBSYSTEM, 8).Finish());
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(resetUnanswered);
+  EXPECT_TRUE(discoveryUnanswered);
+  EXPECT_NE(out.find("\n\tLanguage commandID 2 is not supported."), std::string::npos) << out;
+  EXPECT_NE(out.find("\n\tDiscovery commandID 8 is not supported."), std::string::npos) << out;
+  broker::Exchange x;
+  EXPECT_TRUE(Exchange(protocol::GetSupportedLanguagesRequest().Finish(), &x)) << "the provider goes on";
+}
+
+TEST_F(FrameE2eTest, EventLogRecordsTheWholeLoadInOrder) {
+  broker::Exchange x;
+  ASSERT_TRUE(Exchange(protocol::GetSupportedLanguagesRequest().Finish(), &x));
+  host_.Unload();
+  const std::vector<std::string> lines = Lines(landscape_->ReadEventLog());
+  const std::vector<std::string> expected = {
+      "Provider started.",
+      "Start time:  ",
+      "Alert processing thread started.",
+      "LANDesk's Desktop Manager started.",
+      "LANDesk's Software Distribution Console started.",
+      "File operations thread started.",
+      "Stop time:   ",
+      "Provider stopping.",
+  };
+  ASSERT_EQ(lines.size(), expected.size()) << landscape_->ReadEventLog();
+  for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i].rfind(expected[i], 0), 0u) << lines[i];
+}
+
+// Only "SDConsole.Application" is registered: the console still starts.
+class SecondConsoleNameE2eTest : public LandscapeTest {
+ protected:
+  LandscapeOptions Options() const override { return {.registry = "[-HKEY_CLASSES_ROOT\\SDConsole]\n"}; }
+};
+
+TEST_F(SecondConsoleNameE2eTest, ConsoleStartsUnderItsSecondName) {
+  broker::Exchange x;
+  ASSERT_TRUE(Exchange(protocol::GetSupportedLanguagesRequest().Finish(), &x));
+  EXPECT_EQ(protocol::hdr::kReturnCode.GetOr(View(x.confirmation)), 0u) << "status 1: commands are dispatched";
+  const std::string log = landscape_->ReadEventLog();
+  EXPECT_NE(log.find("LANDesk's Software Distribution Console started.\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find("OLE error"), std::string::npos) << log;
+}
+
+// The trace as the language dispatcher writes it, to a file named by the environment.
+class TracedFrameE2eTest : public LandscapeTest {
+ protected:
+  void SetUp() override {
+    traceFile_ = ::testing::TempDir() + "orv-frame-trace-" + std::to_string(getpid()) + ".log";
+    std::remove(traceFile_.c_str());
+    setenv("ORV_DEBUG_TO_FILE", "1", 1);
+    setenv("ORV_DEBUG_FILENAME", traceFile_.c_str(), 1);
+    setenv("ORV_DEBUG_LEVEL", level(), 1);
+    setenv("ORV_DEBUG_CATEGORY", "0x103", 1);
+    LandscapeTest::SetUp();
+  }
+  void TearDown() override {
+    LandscapeTest::TearDown();  // unloading ends the trace
+    for (const char* v : {"ORV_DEBUG_TO_FILE", "ORV_DEBUG_FILENAME", "ORV_DEBUG_LEVEL", "ORV_DEBUG_CATEGORY"})
+      unsetenv(v);
+    std::remove(traceFile_.c_str());
+  }
+  virtual const char* level() const = 0;
+  std::string Trace() {
+    std::ifstream in(traceFile_);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  std::string traceFile_;
+};
+
+class DetailTraceE2eTest : public TracedFrameE2eTest {
+  const char* level() const override { return "0x3"; }
+};
+
+TEST_F(DetailTraceE2eTest, LanguageRequestsAreDumped) {
+  broker::Exchange x;
+  ASSERT_TRUE(Exchange(protocol::SetResponseLanguageRequest(u"en|US").Finish(), &x));
+  const std::string trace = Trace();
+  EXPECT_NE(trace.find("\nProvLang()"), std::string::npos) << trace;
+  EXPECT_NE(trace.find("(REQUEST)---"), std::string::npos) << trace;
+  EXPECT_NE(trace.find("ORV_SET_RESPONSE_LANGUAGE"), std::string::npos) << trace;
+}
+
+class MilestoneTraceE2eTest : public TracedFrameE2eTest {
+  const char* level() const override { return "0x1"; }
+};
+
+TEST_F(MilestoneTraceE2eTest, WithoutTheDetailLevelNothingIsDumped) {
+  broker::Exchange x;
+  ASSERT_TRUE(Exchange(protocol::SetResponseLanguageRequest(u"en|US").Finish(), &x));
+  const std::string trace = Trace();
+  EXPECT_NE(trace.find("\nProvInit()"), std::string::npos) << trace;
+  EXPECT_NE(trace.find("\nProvLang()"), std::string::npos) << trace;
+  EXPECT_EQ(trace.find("commandBlock"), std::string::npos) << trace;
+}
+
+}  // namespace
+}  // namespace orv::e2e

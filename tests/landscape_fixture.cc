@@ -1,0 +1,137 @@
+#include "tests/landscape_fixture.h"
+
+#include <stdlib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/paths.h"
+
+namespace orv::e2e {
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string EnvOr(const char* name, const char* otherwise) {
+  const char* v = getenv(name);
+  return v && *v ? v : otherwise;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+}  // namespace
+
+std::string BuildDir() { return EnvOr("ORV_BUILD_DIR", ORV_E2E_BUILD_DIR); }
+std::string SourceDir() { return EnvOr("ORV_SOURCE_DIR", ORV_E2E_SOURCE_DIR); }
+
+std::string ShellQuote(const std::string& text) {
+  std::string q = "'";
+  for (char c : text) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+int RunCommand(const std::string& command, std::string* output) {
+  output->clear();
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) return -1;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) output->append(buf, n);
+  const int status = pclose(p);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+Status Landscape::Make(const LandscapeOptions& options, std::unique_ptr<Landscape>* out) {
+  std::unique_ptr<Landscape> l(new Landscape());
+  std::string pattern = (fs::temp_directory_path() / "orv-e2e-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) return Status::IoError("cannot make a temporary folder from " + pattern);
+  l->root_ = pattern;
+  l->prefix_ = l->root_ + "/prefix";
+
+  // The landscape: a copy of the chosen folder with the test's registry lines added.
+  const std::string from = options.landscape.empty() ? SourceDir() + "/examples/landscape" : options.landscape;
+  const std::string landscape = l->root_ + "/landscape";
+  std::error_code ec;
+  fs::copy(from, landscape, fs::copy_options::recursive, ec);
+  if (ec) return Status::IoError("cannot copy the landscape " + from + ": " + ec.message());
+  if (!options.registry.empty()) {
+    std::ofstream reg(landscape + "/registry.reg", std::ios::app);
+    reg << "\n" << options.registry << "\n";
+    if (!reg) return Status::IoError("cannot extend " + landscape + "/registry.reg");
+  }
+
+  const std::string errors = l->root_ + "/landscape.log";
+  const std::string command = "ORV_BUILD_DIR=" + ShellQuote(BuildDir()) + " " +
+                              ShellQuote(SourceDir() + "/scripts/landscape") + " " + ShellQuote(l->prefix_) + " " +
+                              ShellQuote(landscape) + " 2>" + ShellQuote(errors);
+  std::string printed;
+  const int status = RunCommand(command, &printed);
+  l->scriptLog_ = ReadFile(errors);
+  if (status != 0)
+    return Status::IoError("scripts/landscape failed (" + std::to_string(status) + "): " + l->scriptLog_);
+  while (!printed.empty() && printed.back() == '\n') printed.pop_back();
+  l->providerPath_ = printed.substr(printed.rfind('\n') + 1);
+
+  if (const char* old = getenv("ORV_PREFIX")) l->oldPrefix_ = old;
+  setenv("ORV_PREFIX", l->prefix_.c_str(), 1);
+  l->setPrefix_ = true;
+  *out = std::move(l);
+  return Status::Ok();
+}
+
+Landscape::~Landscape() {
+  if (setPrefix_) {
+    if (oldPrefix_) setenv("ORV_PREFIX", oldPrefix_->c_str(), 1);
+    else unsetenv("ORV_PREFIX");
+  }
+  if (root_.empty()) return;
+  if (EnvOr("ORV_E2E_KEEP", "") == "1") {
+    std::fprintf(stderr, "landscape kept in %s\n", root_.c_str());
+    return;
+  }
+  std::error_code ec;
+  fs::remove_all(root_, ec);
+}
+
+std::string Landscape::HostPath(const std::string& windowsPath) const { return platform::ToHostPath(windowsPath); }
+
+std::string Landscape::EventLogPath() const {
+  const std::string path = fs::path(providerPath_).parent_path() / "Orv2Ld.log";
+  return fs::exists(path) ? path : "";
+}
+
+std::string Landscape::ReadEventLog() const {
+  const std::string path = EventLogPath();
+  return path.empty() ? "" : ReadFile(path);
+}
+
+void LandscapeTest::SetUp() {
+  Status s = Landscape::Make(Options(), &landscape_);
+  ASSERT_TRUE(s.ok()) << s.ToString();
+  s = host_.Load(landscape_->providerPath());
+  ASSERT_TRUE(s.ok()) << "loading " << landscape_->providerPath() << ": " << s.ToString() << "\nevent log:\n"
+                      << landscape_->ReadEventLog();
+}
+
+void LandscapeTest::TearDown() {
+  host_.Unload();
+  landscape_.reset();
+}
+
+bool LandscapeTest::Exchange(const std::vector<uint8_t>& request, broker::Exchange* out,
+                             std::chrono::milliseconds timeout) {
+  broker::SendOptions options;
+  options.timeout = timeout;
+  Status s = host_.Send(request, options, out);
+  EXPECT_TRUE(s.ok()) << s.ToString();
+  return s.ok();
+}
+
+}  // namespace orv::e2e

@@ -1,0 +1,107 @@
+// End-to-end test support: a whole stand-in site in a temporary prefix, and the
+// real provider loaded into it the way a broker loads it.
+//
+// Landscape::Make copies a landscape folder (by default the source tree's
+// examples/landscape), appends the test's own REGEDIT4 lines to its
+// registry.reg, runs scripts/landscape on it into a fresh temporary folder and
+// points ORV_PREFIX there. Destroying the Landscape restores ORV_PREFIX and
+// removes the folder (kept, and named on stderr, when ORV_E2E_KEEP=1).
+//
+// LandscapeTest is the GoogleTest fixture most end-to-end suites derive from:
+// SetUp makes the landscape that Options() asks for and loads the provider into
+// host_; TearDown unloads it before the landscape goes.
+//
+// The build and source folders come from ORV_BUILD_DIR and ORV_SOURCE_DIR (CTest
+// sets both), else from the folders this test was configured with.
+#ifndef ORV_TESTS_LANDSCAPE_FIXTURE_H_
+#define ORV_TESTS_LANDSCAPE_FIXTURE_H_
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "broker/provider_host.h"
+#include "util/status.h"
+
+namespace orv::e2e {
+
+struct LandscapeOptions {
+  // REGEDIT4 lines appended to the landscape's registry.reg: values set here
+  // replace the base ones, "name"=- deletes a value, [-KEY] deletes a key
+  // (docs/landscape.md). No "REGEDIT4" line is needed.
+  std::string registry;
+  // The landscape folder to start from; empty: <source>/examples/landscape.
+  std::string landscape;
+};
+
+// The default landscape with `lines` added to its registry.
+inline LandscapeOptions WithRegistry(std::string lines) {
+  LandscapeOptions o;
+  o.registry = std::move(lines);
+  return o;
+}
+
+class Landscape {
+ public:
+  static Status Make(const LandscapeOptions& options, std::unique_ptr<Landscape>* out);
+  ~Landscape();
+  Landscape(const Landscape&) = delete;
+  Landscape& operator=(const Landscape&) = delete;
+
+  const std::string& prefix() const { return prefix_; }
+  // The provider library as scripts/landscape installed it (its last line).
+  const std::string& providerPath() const { return providerPath_; }
+  // The host path of a Windows path on this prefix's drives.
+  std::string HostPath(const std::string& windowsPath) const;
+  // The event log, "Orv2Ld.log" beside the provider; empty when there is none.
+  std::string EventLogPath() const;
+  std::string ReadEventLog() const;
+  // What scripts/landscape wrote on its error stream (for failure messages).
+  const std::string& scriptLog() const { return scriptLog_; }
+
+ private:
+  Landscape() = default;
+
+  std::string root_;    // the temporary folder: landscape/ and prefix/ inside
+  std::string prefix_;
+  std::string providerPath_;
+  std::string scriptLog_;
+  bool setPrefix_ = false;                // ORV_PREFIX names this landscape's prefix
+  std::optional<std::string> oldPrefix_;  // ORV_PREFIX before that
+};
+
+// The build folder and the source folder of this tree.
+std::string BuildDir();
+std::string SourceDir();
+
+// Runs `command` through the shell; answers its exit status and its standard
+// output (standard error is left to the caller's redirections).
+int RunCommand(const std::string& command, std::string* output);
+// `text` quoted for the shell.
+std::string ShellQuote(const std::string& text);
+
+class LandscapeTest : public ::testing::Test {
+ protected:
+  // The landscape of this suite; the default one unless a suite says otherwise.
+  virtual LandscapeOptions Options() const { return {}; }
+
+  void SetUp() override;
+  void TearDown() override;
+
+  // Sends `request` and expects the provider to confirm it; the confirmation is
+  // in out->confirmation. Adds a test failure and answers false otherwise.
+  bool Exchange(const std::vector<uint8_t>& request, broker::Exchange* out,
+                std::chrono::milliseconds timeout = std::chrono::seconds(30));
+
+  std::unique_ptr<Landscape> landscape_;
+  broker::ProviderHost host_;
+};
+
+}  // namespace orv::e2e
+
+#endif  // ORV_TESTS_LANDSCAPE_FIXTURE_H_
