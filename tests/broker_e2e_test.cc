@@ -3,13 +3,12 @@
 // language commands.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 
 #include "protocol/block.h"
 #include "protocol/ids.h"
 #include "protocol/info_block.h"
-#include "protocol/language_layout.h"
+#include "protocol/layout.h"
 #include "protocol/requests.h"
 #include "protocol/strings.h"
 #include "tests/landscape_fixture.h"
@@ -20,6 +19,18 @@ namespace {
 using protocol::ByteView;
 
 ByteView View(const std::vector<uint8_t>& b) { return ByteView(b.data(), b.size()); }
+
+// "yyyy-mm-ddThh:mm:ss.mmm+hhmm" (or "-hhmm").
+bool IsDateTimeString(const std::string& s) {
+  const std::string pattern = "dddd-dd-ddTdd:dd:dd.ddd+dddd";
+  if (s.size() != pattern.size()) return false;
+  for (size_t i = 0; i < s.size(); ++i) {
+    const char p = pattern[i];
+    const bool ok = p == 'd' ? (s[i] >= '0' && s[i] <= '9') : p == '+' ? (s[i] == '+' || s[i] == '-') : s[i] == p;
+    if (!ok) return false;
+  }
+  return true;
+}
 
 class BrokerE2eTest : public LandscapeTest {};
 
@@ -35,8 +46,7 @@ TEST_F(BrokerE2eTest, InformationBlockDescribesTheInstalledProvider) {
   EXPECT_EQ(info.provMajorVersion, 1);
   EXPECT_EQ(info.provMinorVersion, 0);
   EXPECT_EQ(info.vendorId, 3u);
-  EXPECT_TRUE(std::regex_match(info.dateAndTime, std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}[+-]\d{4})")))
-      << info.dateAndTime;
+  EXPECT_TRUE(IsDateTimeString(info.dateAndTime)) << info.dateAndTime;
   EXPECT_EQ(info.product, u"ORV Provider For Intel LANDesk");
   EXPECT_EQ(info.homeDir, u"C:\\Orv2Ld");  // the library's directory on the prefix's drive C:
   EXPECT_FALSE(info.copyright.empty());
@@ -71,10 +81,10 @@ TEST_F(BrokerE2eTest, SupportedLanguagesAreOneEnUs) {
 
   const ByteView sub = block->subfunction();
   EXPECT_EQ(protocol::sub::kSubFuncLen.GetOr(sub), 40u);
-  EXPECT_EQ(protocol::lang::kIndexCurrentLanguage.GetOr(sub, 99), 0u);
-  EXPECT_EQ(protocol::lang::kNumLanguagesEnumerated.GetOr(sub), 1u);
+  EXPECT_EQ(protocol::layout::lang::kIndexCurrentLanguage.GetOr(sub, 99), 0u);
+  EXPECT_EQ(protocol::layout::lang::kNumLanguagesEnumerated.GetOr(sub), 1u);
   protocol::CountedString language;
-  ASSERT_TRUE(protocol::ReadCountedString(sub, protocol::lang::kLanguagesFixedSize, &language));
+  ASSERT_TRUE(protocol::ReadCountedString(sub, protocol::layout::lang::kLanguagesFixedSize, &language));
   EXPECT_EQ(language.count, 6u);
   EXPECT_EQ(language.text(), u"en|US");
 }

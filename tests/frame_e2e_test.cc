@@ -17,7 +17,7 @@
 #include "protocol/block.h"
 #include "protocol/builder.h"
 #include "protocol/ids.h"
-#include "protocol/language_layout.h"
+#include "protocol/layout.h"
 #include "protocol/requests.h"
 #include "protocol/strings.h"
 #include "tests/landscape_fixture.h"
@@ -136,9 +136,9 @@ TEST_F(FrameE2eTest, LanguageListHasItsFixedPartWithoutASubfunctionBlock) {
   ASSERT_TRUE(block);
   EXPECT_EQ(block->header().returnCode, 0u);
   EXPECT_EQ(protocol::sub::kSubFuncLen.GetOr(block->subfunction()), 40u);
-  EXPECT_EQ(protocol::lang::kNumLanguagesEnumerated.GetOr(block->subfunction()), 1u);
+  EXPECT_EQ(protocol::layout::lang::kNumLanguagesEnumerated.GetOr(block->subfunction()), 1u);
   protocol::CountedString s;
-  ASSERT_TRUE(protocol::ReadCountedString(block->subfunction(), protocol::lang::kLanguagesFixedSize, &s));
+  ASSERT_TRUE(protocol::ReadCountedString(block->subfunction(), protocol::layout::lang::kLanguagesFixedSize, &s));
   EXPECT_EQ(s.text(), u"en|US");
 }
 

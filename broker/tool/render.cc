@@ -290,8 +290,11 @@ std::string BlockText(ByteView block, protocol::BodyForm form, bool withHeader) 
   const Parsed p = Parse(block, form, false);
   if (!p.header) return "(" + p.problem + ")\n";
   const protocol::Header& h = *p.header;
-  std::string s = std::string(protocol::CommandName(h.subsystemId, h.commandId)) + " (" +
-                  protocol::SubsystemName(h.subsystemId) + ")\n";
+  std::string s = protocol::IsKnownCommand(h.subsystemId, h.commandId)
+                      ? std::string(protocol::CommandName(h.subsystemId, h.commandId)) + " (" +
+                            protocol::SubsystemName(h.subsystemId) + ")\n"
+                      : "commandID " + std::to_string(h.commandId) + ", subsystemID " + std::to_string(h.subsystemId) +
+                            " (" + protocol::CommandName(h.subsystemId, h.commandId) + ")\n";
   s += "returnCode: " + std::to_string(h.returnCode) + " (" + protocol::ReturnCodeMessage(h.returnCode) + ")\n";
   if (withHeader) {
     s += HeaderText(h, block);

@@ -4,7 +4,7 @@
 
 #include "protocol/builder.h"
 #include "protocol/ids.h"
-#include "protocol/language_layout.h"
+#include "protocol/layout.h"
 #include "protocol/strings.h"
 
 namespace orv::broker::tool {
@@ -16,7 +16,7 @@ using protocol::ByteView;
 std::vector<uint8_t> LanguagesConfirmation() {
   protocol::BlockBuilder b(protocol::ORV_REQUIRED_SUBSYSTEM, protocol::ORV_GET_SUPPORTED_LANGUAGES, 8);
   b.header().correlatorId = 7;
-  b.Set(protocol::lang::kNumLanguagesEnumerated, 1u);
+  b.Set(protocol::layout::lang::kNumLanguagesEnumerated, 1u);
   b.Append(protocol::EncodeCountedString(u"en|US"));
   return b.Finish();
 }
@@ -62,11 +62,14 @@ TEST(RenderTest, BlocksThatCannotBeDecodedInFullSayWhyAndShowTheirBytes) {
   EXPECT_TRUE(j["subfunctionHeader"].is_null());
   EXPECT_EQ(j["bodyStatus"], "no subfunction block");
   EXPECT_EQ(j["slush"], "61 62");
-  EXPECT_NE(BlockText(View(f), BodyForm::kConfirm, false).find("returnCode: 2 (General Failure)"), std::string::npos);
+  EXPECT_EQ(BlockText(View(f), BodyForm::kConfirm, false),
+            "commandID 1, subsystemID 7 (Undefined Subsystem ID)\n"
+            "returnCode: 2 (General Failure)\n"
+            "  (no subfunction block)\n");
 
   // A language count that promises more strings than the block holds.
   std::vector<uint8_t> cnf = LanguagesConfirmation();
-  protocol::lang::kNumLanguagesEnumerated.Put(
+  protocol::layout::lang::kNumLanguagesEnumerated.Put(
       protocol::MutableByteView(cnf.data() + protocol::kHeaderSize, cnf.size() - protocol::kHeaderSize), 3u);
   j = BlockJson(View(cnf), BodyForm::kConfirm);
   EXPECT_NE(j["bodyStatus"].get<std::string>().find("outside the block"), std::string::npos) << j.dump();

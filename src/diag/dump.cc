@@ -113,7 +113,8 @@ void DumpSubfunction(p::ByteView sub, const p::Header& h, DumpForm form) {
 }  // namespace
 
 void DumpBlock(const void* block, DumpForm form, uint32_t limit) {
-  if (!Trace::WantedLevel(kLevel)) return;
+  // Every line needs level 0x2 and category 0x1 or 0x2.
+  if (!Trace::Wanted(kLevel, kHeaderCategory | kBodyCategory)) return;
   ORV_TRACE(kLevel, kHeaderCategory, "\ncommandBlock --(x%08X)---------------------------------------", Address(block));
   ORV_TRACE(kLevel, kHeaderCategory, "%s", form == DumpForm::kRequest ? "(REQUEST)---" : "(CONFIRM)---");
   if (!block) {

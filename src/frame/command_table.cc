@@ -9,9 +9,11 @@ namespace {
 using namespace protocol;  // command identifiers
 
 const CommandEntry kCommands[] = {
-    {ORV_REQUIRED_SUBSYSTEM, ORV_GET_SUPPORTED_LANGUAGES, "OrvGetSupportedLanguages",
+    // subsystem, command, handler, checkBody, factory
+    {ORV_REQUIRED_SUBSYSTEM, ORV_GET_SUPPORTED_LANGUAGES, "OrvGetSupportedLanguages", false,
      MakeHandler<OrvGetSupportedLanguages>},
-    {ORV_REQUIRED_SUBSYSTEM, ORV_SET_RESPONSE_LANGUAGE, "OrvSetResponseLanguage", MakeHandler<OrvSetResponseLanguage>},
+    {ORV_REQUIRED_SUBSYSTEM, ORV_SET_RESPONSE_LANGUAGE, "OrvSetResponseLanguage", true,
+     MakeHandler<OrvSetResponseLanguage>},
 };
 
 }  // namespace

@@ -1,9 +1,11 @@
 // The command table: every command the provider serves, with the handler class
 // that answers it. The dispatchers look commands up here; a command that is not
-// in the table is not supported (no confirmation). Before a handler is made,
-// the request body is checked against its layout (src/protocol): a request whose
-// offsets, counts or strings reach outside the block is answered with
-// "Invalid parameter" and never read.
+// in the table is not supported (no confirmation). For a command whose handler
+// reads its request body (checkBody), the body is first checked against its
+// layout (src/protocol): a request whose offsets, counts or strings reach
+// outside the block is answered with "Invalid parameter" and never read.
+// Handlers that answer without reading the body are not checked, so their
+// answer does not depend on it.
 #ifndef ORV_FRAME_COMMAND_TABLE_H_
 #define ORV_FRAME_COMMAND_TABLE_H_
 
@@ -20,6 +22,7 @@ struct CommandEntry {
   uint32_t subsystemId;
   uint32_t commandId;
   const char* handlerName;
+  bool checkBody;
   HandlerFactory make;
 };
 

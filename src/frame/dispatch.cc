@@ -90,7 +90,7 @@ bool Dispatch(const protocol::BlockView& request, void** reply) {
   std::unique_ptr<DiscCallback> handler;
   std::unique_ptr<OrvCmd> refusal;
   OrvCmd* confirmation = nullptr;
-  if (RequestFits(request)) {
+  if (!entry->checkBody || RequestFits(request)) {
     handler = entry->make(request.block().data());
     confirmation = handler->ready() == 1 ? handler->confirmation() : nullptr;
   } else {

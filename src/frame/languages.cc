@@ -2,11 +2,11 @@
 
 #include "frame/frame.h"
 #include "protocol/ids.h"
-#include "protocol/language_layout.h"
+#include "protocol/layout.h"
 
 namespace orv::frame {
 
-namespace lang = protocol::lang;
+namespace lang = protocol::layout::lang;
 
 std::string ProviderLanguage() {
   char buf[256];
@@ -60,7 +60,7 @@ void OrvSetResponseLanguageReq::RebindBody() {
 
 std::optional<protocol::CountedString> OrvSetResponseLanguageReq::Language() const {
   protocol::CountedString s;
-  if (!protocol::ReadCountedString(subfunction(), lang::kRequestedLanguage, &s)) return std::nullopt;
+  if (!protocol::ReadCountedString(subfunction(), lang::kLanguage, &s)) return std::nullopt;
   return s;
 }
 
@@ -68,7 +68,7 @@ OrvSetResponseLanguageCnf::OrvSetResponseLanguageCnf(const void* block, uint32_t
                                                      uint32_t ownerFlag)
     : OrvCmd(block, mode, copyFlag, ownerFlag, kCmdInitialSize, kCmdGrowth) {
   if (mode == kWrapRequest) ReportIllegalConstruction("OrvSetResponseLanguageCnf");
-  if (mode == kStartConfirm) StartSubfunction(lang::kSetLanguageCnfSize);
+  if (mode == kStartConfirm) StartSubfunction(protocol::kSubFuncHeaderSize);
   sub_ = GetSubFuncBlock();
 }
 

@@ -2,32 +2,14 @@
 
 #include "protocol/block.h"
 #include "protocol/ids.h"
+#include "protocol/layout.h"
 #include "protocol/strings.h"
 
 namespace orv::protocol {
 namespace {
 
-// Body fields, relative to the subfunction block (offset 44 of the block).
-constexpr Field<uint16_t> kProvMajorVersion{16};
-constexpr Field<uint16_t> kProvMinorVersion{18};
-constexpr Field<uint32_t> kVendorId{20};
-constexpr size_t kDateAndTime = 24;
-constexpr Field<uint32_t> kCopyright{52};
-constexpr Field<uint32_t> kVendor{56};
-constexpr Field<uint32_t> kHomeDir{60};
-constexpr Field<uint32_t> kProduct{64};
-constexpr Field<uint32_t> kNumSubSystems{68};
-constexpr size_t kFirstEntry = 72;
+using namespace layout::provinfo;  // body fields, relative to the subfunction block
 constexpr size_t kStrings = kInfoBlockFixedSize - kHeaderSize;  // 172
-
-namespace entry {
-constexpr Field<uint32_t> kNext{0};
-constexpr Field<uint32_t> kVendorId{4};
-constexpr Field<uint32_t> kSubsystemId{8};
-constexpr Field<uint16_t> kMajor{12};
-constexpr Field<uint16_t> kMinor{14};
-constexpr Field<uint32_t> kHandle{16};
-}  // namespace entry
 
 constexpr uint32_t kProviderSubsystems[kInfoSubsystemCount] = {ORV_REQUIRED_SUBSYSTEM, ORV_DISCOVERY_SUBSYSTEM,
                                                                ORV_INVENTORY_SUBSYSTEM, ORV_FILE_SUBSYSTEM,
@@ -55,10 +37,10 @@ bool EncodeInfoBlock(const InfoBlock& info, MutableByteView out) {
   WriteSubFuncHeader(sub, SubFuncHeader{size - kHeaderSize, 1, 0, 0, 0});
   kProvMajorVersion.Put(sub, info.provMajorVersion);
   kProvMinorVersion.Put(sub, info.provMinorVersion);
-  kVendorId.Put(sub, info.vendorId);
+  kVendorID.Put(sub, info.vendorId);
   std::string dt = info.dateAndTime;
   dt.resize(kDateTimeSize, ' ');
-  sub.PutBytes(kDateAndTime, dt.data(), kDateTimeSize);
+  sub.PutBytes(kDateAndTimeString, dt.data(), kDateTimeSize);
 
   uint32_t offset = kStrings;
   auto put = [&](const Field<uint32_t>& field, const std::u16string& text) {
@@ -75,10 +57,10 @@ bool EncodeInfoBlock(const InfoBlock& info, MutableByteView out) {
   for (uint32_t i = 0; i < kInfoSubsystemCount; ++i) {
     MutableByteView e = sub.From(kFirstEntry + i * kInfoSubsystemEntrySize);
     entry::kNext.Put(e, i + 1 < kInfoSubsystemCount ? kInfoSubsystemEntrySize : 0);
-    entry::kVendorId.Put(e, 3);
-    entry::kSubsystemId.Put(e, kProviderSubsystems[i]);
-    entry::kMajor.Put(e, 1);
-    entry::kMinor.Put(e, 0);
+    entry::kVendorID.Put(e, 3);
+    entry::kSubSystemID.Put(e, kProviderSubsystems[i]);
+    entry::kMajorVersion.Put(e, 1);
+    entry::kMinorVersion.Put(e, 0);
     entry::kHandle.Put(e, 0);
   }
   return true;
@@ -93,8 +75,8 @@ Status DecodeInfoBlock(ByteView block, InfoBlock* out) {
   InfoBlock info;
   kProvMajorVersion.Get(sub, &info.provMajorVersion);
   kProvMinorVersion.Get(sub, &info.provMinorVersion);
-  kVendorId.Get(sub, &info.vendorId);
-  ReadDateTime(sub, kDateAndTime, &info.dateAndTime);
+  kVendorID.Get(sub, &info.vendorId);
+  ReadDateTime(sub, kDateAndTimeString, &info.dateAndTime);
   struct Text {
     const Field<uint32_t>& field;
     uint32_t* offset;
@@ -118,10 +100,10 @@ Status DecodeInfoBlock(ByteView block, InfoBlock* out) {
     if (e.empty()) return Status::OutOfRange("information block subsystem entry");
     InfoSubsystem& s = info.subsystems[i];
     entry::kNext.Get(e, &s.nextOffset);
-    entry::kVendorId.Get(e, &s.vendorId);
-    entry::kSubsystemId.Get(e, &s.subsystemId);
-    entry::kMajor.Get(e, &s.majorVersion);
-    entry::kMinor.Get(e, &s.minorVersion);
+    entry::kVendorID.Get(e, &s.vendorId);
+    entry::kSubSystemID.Get(e, &s.subsystemId);
+    entry::kMajorVersion.Get(e, &s.majorVersion);
+    entry::kMinorVersion.Get(e, &s.minorVersion);
     entry::kHandle.Get(e, &s.handle);
     if (s.nextOffset == 0) break;
     at += s.nextOffset;

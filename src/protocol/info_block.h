@@ -11,14 +11,15 @@
 #include <cstdint>
 #include <string>
 
+#include "protocol/layout.h"
 #include "protocol/le.h"
 #include "util/status.h"
 
 namespace orv::protocol {
 
 inline constexpr uint32_t kInfoBlockFixedSize = 216;
-inline constexpr uint32_t kInfoSubsystemCount = 5;
-inline constexpr uint32_t kInfoSubsystemEntrySize = 20;
+inline constexpr uint32_t kInfoSubsystemCount = layout::provinfo::kNumEntries;
+inline constexpr uint32_t kInfoSubsystemEntrySize = layout::provinfo::kEntrySize;
 
 struct InfoSubsystem {
   uint32_t nextOffset = 0;
