@@ -5,6 +5,8 @@
 // one piece.
 #include "diag/trace.h"
 
+#include "util/no_destructor.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -55,7 +57,7 @@ struct TraceState {
 };
 
 TraceState& State() {
-  static TraceState* state = new TraceState;  // never destroyed: traces may come late in exit
+  static NoDestructor<TraceState> state;  // never destroyed: traces may come late in exit
   return *state;
 }
 
@@ -282,6 +284,7 @@ void Trace::End() {
   }
   st.toFile = false;
   st.toScreen = false;
+  std::string().swap(st.fileName);  // an idle facility holds no memory
 }
 
 void Trace::Print(const char* format, ...) {

@@ -1,5 +1,7 @@
 #include "platform/automation.h"
 
+#include "util/no_destructor.h"
+
 #include <map>
 #include <mutex>
 #include <string>
@@ -79,7 +81,7 @@ class ServerModules {
 // Lives for the whole process (never destroyed, so no exit-time ordering issue
 // with threads that still use automation).
 ServerModules& Servers() {
-  static ServerModules* servers = new ServerModules;
+  static NoDestructor<ServerModules> servers;
   return *servers;
 }
 

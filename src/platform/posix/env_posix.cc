@@ -15,6 +15,7 @@
 #include <cstdlib>
 
 #include "platform/env.h"
+#include "util/no_destructor.h"
 
 namespace orv::platform {
 
@@ -150,8 +151,8 @@ std::atomic<Env*> g_current{nullptr};
 
 Env* Env::Default() {
   // Never destroyed: threads and static destructors may still use it at exit.
-  static Env* const env = new PosixEnv;
-  return env;
+  static NoDestructor<PosixEnv> env;
+  return env.get();
 }
 
 Env* Env::Current() {

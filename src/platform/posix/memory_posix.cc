@@ -43,7 +43,7 @@ struct ProbePipe {
 }  // namespace
 
 ProbeResult ProbeByVmRead(const void* address, size_t n) {
-  static char scratch[kScratchSize];  // written by the kernel only, never read
+  thread_local char scratch[kScratchSize];  // written by the kernel only, never read; one per thread
   iovec local[kVectors];
   for (iovec& v : local) v = iovec{scratch, kScratchSize};
   const pid_t self = ::getpid();

@@ -25,6 +25,8 @@
 
 #include "platform/env.h"
 #include "platform/mutex.h"
+
+#include "util/no_destructor.h"
 #include "platform/paths.h"
 #include "platform/thread.h"
 
@@ -105,20 +107,11 @@ struct NamedTable {
   std::map<std::string, NamedState*> states;
 };
 
-// Never destroyed, and replaced in the child of a fork (below).
-std::atomic<NamedTable*> g_table{nullptr};
+// Never destroyed, and rebuilt in the child of a fork (below). Empty, it holds
+// no memory, so an unloaded library leaves nothing behind.
+NoDestructor<NamedTable> g_table;
 
-NamedTable& Table() {
-  NamedTable* table = g_table.load(std::memory_order_acquire);
-  if (table == nullptr) {
-    auto* fresh = new NamedTable;
-    if (g_table.compare_exchange_strong(table, fresh, std::memory_order_acq_rel))
-      table = fresh;
-    else
-      delete fresh;
-  }
-  return *table;
-}
+NamedTable& Table() { return *g_table; }
 
 // A forked child must not share the parent's lock files: a lock belongs to the
 // open file, which the child would otherwise keep alive (and hold) after the
@@ -132,7 +125,7 @@ void ForgetTableInChild() {
     entry.second->fd = -1;  // NamedMutex objects the child inherited no longer lock anything
   }
   old->mu.unlock();
-  g_table.store(new NamedTable, std::memory_order_release);  // the old one is left behind
+  g_table.Rebuild();  // the old entries are left behind
 }
 
 std::once_flag g_forkHandlersOnce;

@@ -23,6 +23,10 @@
 
 #include "platform/thread.h"
 
+#include <map>
+
+#include "util/no_destructor.h"
+
 namespace orv::platform {
 
 namespace {
@@ -36,26 +40,18 @@ struct Queue {
   bool closed = false;  // set once the queue has left the registry
 };
 
+// A node-based map: once the last queue is gone it holds no memory, so an
+// unloaded library leaves nothing behind.
 struct Registry {
   std::shared_mutex mu;
-  std::unordered_map<ThreadId, std::shared_ptr<Queue>> queues;
+  std::map<ThreadId, std::shared_ptr<Queue>> queues;
 };
 
-// Never destroyed (threads still running at exit may post), and replaced in the
+// Never destroyed (threads still running at exit may post), and rebuilt in the
 // child of a fork.
-std::atomic<Registry*> g_registry{nullptr};
+NoDestructor<Registry> g_registry;
 
-Registry& TheRegistry() {
-  Registry* registry = g_registry.load(std::memory_order_acquire);
-  if (registry == nullptr) {
-    auto* fresh = new Registry;
-    if (g_registry.compare_exchange_strong(registry, fresh, std::memory_order_acq_rel))
-      registry = fresh;
-    else
-      delete fresh;
-  }
-  return *registry;
-}
+Registry& TheRegistry() { return *g_registry; }
 
 // Takes the queue of `id` out of the registry and closes it; returns what it held.
 std::deque<Message> RemoveQueue(ThreadId id, const std::shared_ptr<Queue>& queue) {
@@ -84,7 +80,7 @@ void ForgetAfterFork() {
   // Only the forking thread lives on in the child, as a new host thread. The old
   // registry may have been locked by a thread that is gone: leave it behind.
   t_threadId = 0;
-  g_registry.store(new Registry, std::memory_order_release);
+  g_registry.Rebuild();
   new std::shared_ptr<Queue>(std::move(t_queue.queue));  // deliberately never released
   t_queue.owner = 0;
 }
