@@ -52,24 +52,22 @@ ProviderConfig::ProviderConfig(const std::string& dir)
   ReadDword("FileOps Loop Delay", &loopDelay);
 }
 
+bool ProviderConfig::Read(const char* name, uint32_t type, platform::RegistryValue* value) {
+  valid_ = FindValue(name, type, value) ? 1 : 0;
+  if (!valid_) diag::LogEvent(3101, kConfigKey, name);
+  return valid_ == 1;
+}
+
 bool ProviderConfig::ReadString(const char* name, std::string* out) {
   platform::RegistryValue v;
-  valid_ = FindValue(name, platform::REG_SZ, &v) ? 1 : 0;
-  if (!valid_) {
-    diag::LogEvent(3101, kConfigKey, name);
-    return false;
-  }
+  if (!Read(name, platform::REG_SZ, &v)) return false;
   *out = v.text();
   return true;
 }
 
 bool ProviderConfig::ReadDword(const char* name, uint32_t* out) {
   platform::RegistryValue v;
-  valid_ = FindValue(name, platform::REG_DWORD, &v) ? 1 : 0;
-  if (!valid_) {
-    diag::LogEvent(3101, kConfigKey, name);
-    return false;
-  }
+  if (!Read(name, platform::REG_DWORD, &v)) return false;
   *out = v.dword();
   return true;
 }

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/env.h"
+#include "platform/registry.h"
 
 namespace orv::frame {
 
@@ -43,6 +44,9 @@ class ProviderConfig {
   uint32_t loopDelay = 5;
 
  private:
+  // Reads value `name` of `type`; a value that cannot be read writes 3101 and
+  // clears the valid flag.
+  bool Read(const char* name, uint32_t type, platform::RegistryValue* value);
   bool ReadString(const char* name, std::string* out);
   bool ReadDword(const char* name, uint32_t* out);
   void CheckFileOpsDirectory(std::string* dir);
