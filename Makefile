@@ -51,8 +51,9 @@ test-tsan: deps build-tsan/build.ninja
 # The whole suite in a normal build, again under ASan+UBSan, and the threaded suites under TSan.
 test: test-unit test-asan test-tsan
 
+# Every benchmark program; stops at the first that fails. Never part of `make test`.
 bench: build
-	@for b in $(BUILD)/bench/*_bench; do echo "== $$b"; $$b; done
+	@for b in $(BUILD)/bench/*_bench; do echo "== $$b"; $$b || exit $$?; done
 
 clean:
 	rm -rf $(BUILD) build-asan build-tsan

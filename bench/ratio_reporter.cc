@@ -1,10 +1,18 @@
 #include "bench/ratio_reporter.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ostream>
 
 namespace orv::bench {
+namespace {
+
+// Repetitions that differ by more than this (coefficient of variation) make a
+// ratio that another run will not repeat.
+constexpr double kUnsteady = 0.10;
+
+}  // namespace
 
 RatioReporter::RatioReporter(const std::string& format, std::vector<Pair> pairs) : pairs_(std::move(pairs)) {
   json_ = format == "json";
@@ -33,9 +41,13 @@ void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
 
 void RatioReporter::Remember(const Run& run) {
   if (run.error_occurred) return;
+  Figure& f = figures_[{run.run_name.function_name, static_cast<int>(run.threads)}];
+  if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "cv") {
+    f.cv = run.real_accumulated_time;  // a fraction, not a time
+    return;
+  }
   const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
   if (run.run_type == Run::RT_Aggregate && !median) return;
-  Figure& f = figures_[{run.run_name.function_name, static_cast<int>(run.threads)}];
   // A median, once there, wins over the single repetitions it sums up.
   if (f.fromMedian && !median) return;
   f.nanoseconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e9;
@@ -59,11 +71,15 @@ void RatioReporter::PrintRatios(std::ostream& out) const {
             << (measured.fromMedian ? ", medians" : "") << ")\n";
         header = true;
       }
-      char line[160];
-      std::snprintf(line, sizeof line, "  threads:%-3d %10.2f us / %8.2f us = %6.2f\n", key.second,
-                    measured.nanoseconds / 1000, base->second.nanoseconds / 1000,
-                    measured.nanoseconds / base->second.nanoseconds);
-      out << line;
+      char line[200];
+      int n = std::snprintf(line, sizeof line, "  threads:%-3d %10.2f us / %8.2f us = %6.2f", key.second,
+                            measured.nanoseconds / 1000, base->second.nanoseconds / 1000,
+                            measured.nanoseconds / base->second.nanoseconds);
+      const double cv = std::max(measured.cv, base->second.cv);
+      if (cv > kUnsteady && n > 0 && static_cast<size_t>(n) < sizeof line)
+        std::snprintf(line + n, sizeof line - n, "   unsteady: cv %.0f%% / %.0f%%", measured.cv * 100,
+                      base->second.cv * 100);
+      out << line << "\n";
     }
   }
   out.flush();

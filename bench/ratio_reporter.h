@@ -7,6 +7,7 @@
 //
 // Pairs are matched by thread count. With repetitions the medians are compared,
 // otherwise the single runs; the times are real (wall-clock) time per iteration.
+// A pair whose repetitions vary by more than 10% (cv) is marked "unsteady".
 // The table goes to the wrapped reporter's output stream for the console form
 // and to its error stream for JSON, so that the JSON stays well formed.
 #ifndef ORV_BENCH_RATIO_REPORTER_H_
@@ -44,6 +45,7 @@ class RatioReporter : public benchmark::BenchmarkReporter {
   struct Figure {
     double nanoseconds = 0;  // real time per iteration
     bool fromMedian = false;
+    double cv = 0;  // coefficient of variation of the repetitions, when there were several
   };
   void Remember(const Run& run);
   void PrintRatios(std::ostream& out) const;
