@@ -179,6 +179,7 @@ TEST_F(FrameE2eTest, EventLogRecordsTheWholeLoadInOrder) {
   const std::vector<std::string> expected = {
       "Provider started.",
       "Start time:  ",
+      "Could not determine Btrieve version, B_VERSION status = 20.",
       "Alert processing thread started.",
       "LANDesk's Desktop Manager started.",
       "LANDesk's Software Distribution Console started.",

@@ -1,0 +1,158 @@
+#include "landesk/recordmgr/inventory_json.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+
+#include "landesk/recordmgr/site_generator.h"
+#include "landesk/recordmgr/test_util.h"
+
+namespace orv::recordmgr {
+namespace {
+
+using nlohmann::json;
+
+const char kSample[] = R"({
+  "machines": [
+    {"machineID": 7, "address": "10.1.0.7",
+     "items": {"Full Name": "Jane Roe", "Processor - Type": "Pentium 166", "Lotus Notes": "4.5"},
+     "attributes": {"3": "12", "4": "2"}},
+    {"machineID": 2, "address": "10.1.0.2", "items": {"Full Name": "John Doe"}}
+  ],
+  "types": [{"typeID": 42, "typeOfType": 9, "description": "Lotus Notes"}]
+})";
+
+class InventoryJsonTest : public ::testing::Test {
+ protected:
+  std::unique_ptr<InventoryStore> Store(const std::string& dir) {
+    std::unique_ptr<InventoryStore> store;
+    EXPECT_TRUE(InventoryStore::Open(dir, true, &store).ok());
+    return store;
+  }
+  std::string Dump(InventoryStore* store) {
+    std::string out;
+    EXPECT_TRUE(DumpJson(store, &out).ok());
+    return out;
+  }
+  testing::TempDir dir_;
+};
+
+TEST_F(InventoryJsonTest, ImportThenDumpRoundTrips) {
+  auto store = Store(dir_.File("a"));
+  ASSERT_TRUE(ImportJson(store.get(), kSample).ok());
+  json dumped = json::parse(Dump(store.get()));
+
+  ASSERT_EQ(dumped["machines"].size(), 2u);
+  const json& m2 = dumped["machines"][0];  // in machine ID order
+  EXPECT_EQ(m2["machineID"], 2);
+  EXPECT_EQ(m2["address"], "10.1.0.2");
+  const json& m7 = dumped["machines"][1];
+  EXPECT_EQ(m7["items"], json::parse(kSample)["machines"][0]["items"]);
+  EXPECT_EQ(m7["attributes"], json::parse(kSample)["machines"][0]["attributes"]);
+  bool declared = false;
+  for (const json& t : dumped["types"]) {
+    if (t["typeID"] == 42) declared = t["description"] == "Lotus Notes" && t["typeOfType"] == 9;
+  }
+  EXPECT_TRUE(declared);
+
+  // The dump imports into an empty directory as the same inventory, type IDs included.
+  auto copy = Store(dir_.File("b"));
+  ASSERT_TRUE(ImportJson(copy.get(), dumped.dump()).ok());
+  EXPECT_EQ(Dump(copy.get()), dumped.dump(2) + "\n");
+}
+
+TEST_F(InventoryJsonTest, LookupsFindWhatWasImported) {
+  auto store = Store(dir_.path());
+  ASSERT_TRUE(ImportJson(store.get(), kSample).ok());
+  uint32_t id = 0;
+  ASSERT_TRUE(store->MachineForAddress("10.1.0.7", &id).ok());
+  EXPECT_EQ(id, 7u);
+  EXPECT_EQ(store->MachineForAddress("10.1.0.9", &id).code(), Status::kNotFound);
+  MachineView m;
+  ASSERT_TRUE(ReadMachine(store.get(), 2, &m).ok());
+  EXPECT_EQ(m.address, "10.1.0.2");
+  EXPECT_EQ(ReadMachine(store.get(), 3, &m).code(), Status::kNotFound);
+}
+
+TEST_F(InventoryJsonTest, BadInputAddsNothing) {
+  auto store = Store(dir_.path());
+  ASSERT_TRUE(ImportJson(store.get(), kSample).ok());
+  std::string before = Dump(store.get());
+  const std::string overlong(40, 'x');
+  const char* bad[] = {
+      "not json",
+      "[]",
+      R"({"machines": [{"machineID": 9, "items": {"Full Name": "A"}}, {"machineID": "x"}]})",
+      R"({"machines": [{"machineID": 9, "items": {"Full Name": 12.5}}]})",
+      R"({"machines": [{"machineID": 9, "attributes": {"three": "1"}}]})",
+      R"({"machines": [{"machineID": 0}]})",
+      R"({"types": [{"typeID": 42, "typeOfType": 9, "description": "Other"}]})",
+  };
+  for (const char* text : bad) {
+    EXPECT_EQ(ImportJson(store.get(), text).code(), Status::kInvalidArgument) << text;
+    EXPECT_EQ(Dump(store.get()), before) << text;
+  }
+  // A description or value too long for its field.
+  std::string longType = R"({"machines": [{"machineID": 9, "items": {")" + overlong + R"(": "v"}}]})";
+  EXPECT_EQ(ImportJson(store.get(), longType).code(), Status::kInvalidArgument);
+  std::string longValue = R"({"machines": [{"machineID": 9, "address": ")" + std::string(80, '1') + R"("}]})";
+  EXPECT_EQ(ImportJson(store.get(), longValue).code(), Status::kInvalidArgument);
+  EXPECT_EQ(Dump(store.get()), before);
+  // The store still works after the rollbacks: new IDs do not collide.
+  ASSERT_TRUE(ImportJson(store.get(), R"({"machines": [{"machineID": 9, "items": {"New Item": "v"}}]})").ok());
+}
+
+TEST_F(InventoryJsonTest, GeneratedSitesDependOnlyOnTheSeed) {
+  std::string dumps[3];
+  const uint64_t seeds[3] = {5, 5, 6};
+  for (int i = 0; i < 3; ++i) {
+    std::unique_ptr<InventoryStore> store;
+    ASSERT_TRUE(InventoryStore::Create(dir_.File("g" + std::to_string(i)), &store).ok());
+    ASSERT_TRUE(GenerateSite(store.get(), 25, seeds[i]).ok());
+    dumps[i] = Dump(store.get());
+  }
+  EXPECT_EQ(dumps[0], dumps[1]);
+  EXPECT_NE(dumps[0], dumps[2]);
+  json site = json::parse(dumps[0]);
+  ASSERT_EQ(site["machines"].size(), 25u);
+  int software = 0;
+  for (const json& t : site["types"]) software += t["typeOfType"] == kSoftwareTypeClass;
+  EXPECT_GT(software, 10);
+  for (const char* d : {"Full Name", "Processor - Type", "Fixed Drive 1 - Heads", "LPT Ports - LPT1 Address"}) {
+    EXPECT_TRUE(site["machines"][0]["items"].contains(d)) << d;
+  }
+}
+
+// The tool itself: import, then dump --json, then get.
+TEST_F(InventoryJsonTest, LdinvImportDumpGet) {
+  std::string sample = dir_.File("in.json");
+  std::ofstream(sample) << kSample;
+  std::string ldinv = ORV_RECORDMGR_BIN_DIR "/ldinv";
+  std::string inv = dir_.File("inv");
+  std::string out = dir_.File("out.json");
+  ASSERT_EQ(std::system((ldinv + " import " + inv + " " + sample).c_str()), 0);
+  ASSERT_EQ(std::system((ldinv + " dump " + inv + " --json > " + out).c_str()), 0);
+  std::ifstream in(out);
+  std::stringstream text;
+  text << in.rdbuf();
+  json dumped = json::parse(text.str());
+  EXPECT_EQ(dumped["machines"][1]["items"]["Full Name"], "Jane Roe");
+  std::string value = dir_.File("value.txt");
+  ASSERT_EQ(std::system((ldinv + " get " + inv + " --address 10.1.0.7 --item 'Processor - Type' > " + value).c_str()),
+            0);
+  std::ifstream v(value);
+  std::string line;
+  std::getline(v, line);
+  EXPECT_EQ(line, "Pentium 166");
+  EXPECT_NE(std::system((ldinv + " get " + inv + " --machine 99 2>/dev/null").c_str()), 0);
+  EXPECT_NE(std::system((ldinv + " create " + inv + " 2>/dev/null").c_str()), 0);  // files exist
+  EXPECT_NE(std::system((ldinv + " frobnicate " + inv + " 2>/dev/null").c_str()), 0);
+}
+
+}  // namespace
+}  // namespace orv::recordmgr
