@@ -24,7 +24,7 @@ build: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 
 # The demo needs only the provider, the stand-ins and the tool.
-DEMO_TARGETS := Orv2Ld LdConsole orvbroker
+DEMO_TARGETS := Orv2Ld LdConsole wbtrv32 ldinv orvbroker
 
 demo: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS) --target $(DEMO_TARGETS)
