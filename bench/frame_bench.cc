@@ -15,7 +15,7 @@
 // The landscape is made and the provider loaded once, before any timing; the
 // first request (which runs provider initialisation) and a few thousand more go
 // through both paths before the benchmarks start, and each benchmark warms up
-// again for a moment (kDefaultFlags). Tracing is off: the ORV_DEBUG_* variables are removed from
+// again for a moment (bench_main.h). Tracing is off: the ORV_DEBUG_* variables are removed from
 // the environment before the provider is loaded.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "bench/copy_post_loop.h"
+#include "bench/bench_main.h"
 #include "bench/ratio_reporter.h"
 #include "broker/provider_host.h"
 #include "protocol/block.h"
@@ -44,8 +45,6 @@ constexpr int kWarmUpRequests = 2000;
 constexpr std::chrono::milliseconds kTimeout{10000};  // what SendOptions gives by default
 
 // The trace facility's variables; with none of them set the provider traces nothing.
-constexpr const char* kTraceVariables[] = {"ORV_DEBUG_LEVEL",     "ORV_DEBUG_CATEGORY", "ORV_DEBUG_THREADID",
-                                           "ORV_DEBUG_TO_SCREEN", "ORV_DEBUG_TO_FILE",  "ORV_DEBUG_FILENAME"};
 
 // Everything the benchmarks share, made before the first one runs.
 struct Session {
@@ -64,14 +63,6 @@ struct Session {
 
 Session* g_session = nullptr;
 
-void TraceOff() {
-  for (const char* name : kTraceVariables) {
-    if (getenv(name)) {
-      std::fprintf(stderr, "frame_bench: %s is unset for this run (tracing off)\n", name);
-      unsetenv(name);
-    }
-  }
-}
 
 Status CheckConfirmation(const std::vector<uint8_t>& block) {
   const auto header = protocol::ReadHeader(protocol::ByteView(block.data(), block.size()));
@@ -162,32 +153,13 @@ void Register() {
   }
 }
 
-// The settings of a run, ahead of the caller's arguments (which win, coming
-// later): five repetitions of at least 0.3 s each after 0.2 s of warm-up, run in
-// random interleaved order so that a drift of the machine touches the measured
-// benchmark and its baseline alike, and the console shows their statistics only.
-constexpr const char* kDefaultFlags[] = {
-    "--benchmark_repetitions=5",
-    "--benchmark_min_time=0.3",
-    "--benchmark_min_warmup_time=0.2",
-    "--benchmark_enable_random_interleaving=true",
-    "--benchmark_display_aggregates_only=true",
-};
-
 }  // namespace
 }  // namespace orv::bench
 
 int main(int argc, char** argv) {
   using namespace orv::bench;
-  std::vector<char*> args(argv, argv + argc);
-  for (const char* flag : kDefaultFlags) args.insert(args.begin() + 1, const_cast<char*>(flag));
-  args.push_back(nullptr);
-  int count = static_cast<int>(args.size()) - 1;
-  const std::string format = RatioReporter::FormatFromArguments(count, args.data());
-  benchmark::Initialize(&count, args.data());
-  if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
-
-  TraceOff();
+  std::string format;
+  if (!InitializeBench("frame_bench", argc, argv, &format)) return 1;
   std::unique_ptr<Session> session;
   const orv::Status st = OpenSession(&session);
   if (!st.ok()) {

@@ -34,6 +34,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/bench_main.h"
 #include "bench/ratio_reporter.h"
 #include "inventory/inventory_db.h"
 #include "landesk/recordmgr/btrieve.h"
@@ -60,8 +61,6 @@ constexpr uint32_t kAddressMachine = 5000;  // the walk of machineIdForAddress s
 constexpr size_t kDataSize = 256;
 constexpr size_t kKeySize = 256;
 
-constexpr const char* kTraceVariables[] = {"ORV_DEBUG_LEVEL",     "ORV_DEBUG_CATEGORY", "ORV_DEBUG_THREADID",
-                                           "ORV_DEBUG_TO_SCREEN", "ORV_DEBUG_TO_FILE",  "ORV_DEBUG_FILENAME"};
 
 // A prepared statement, finalized at the end.
 class Statement {
@@ -170,14 +169,6 @@ struct Session {
 
 Session* g_session = nullptr;
 
-void TraceOff() {
-  for (const char* name : kTraceVariables) {
-    if (getenv(name)) {
-      std::fprintf(stderr, "recordmgr_bench: %s is unset for this run (tracing off)\n", name);
-      unsetenv(name);
-    }
-  }
-}
 
 Status MakeTempDir(std::filesystem::path* out) {
   std::random_device rd;
@@ -605,29 +596,13 @@ void Register() {
   }
 }
 
-// The settings of a run, ahead of the caller's arguments (which win, coming
-// later); as in frame_bench (docs/benchmarks.md).
-constexpr const char* kDefaultFlags[] = {
-    "--benchmark_repetitions=5",
-    "--benchmark_min_time=0.3",
-    "--benchmark_min_warmup_time=0.2",
-    "--benchmark_enable_random_interleaving=true",
-    "--benchmark_display_aggregates_only=true",
-};
-
 }  // namespace
 }  // namespace orv::bench
 
 int main(int argc, char** argv) {
   using namespace orv::bench;
-  std::vector<char*> args(argv, argv + argc);
-  for (const char* flag : kDefaultFlags) args.insert(args.begin() + 1, const_cast<char*>(flag));
-  args.push_back(nullptr);
-  int count = static_cast<int>(args.size()) - 1;
-  const std::string format = RatioReporter::FormatFromArguments(count, args.data());
-  benchmark::Initialize(&count, args.data());
-  if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
-  TraceOff();
+  std::string format;
+  if (!InitializeBench("recordmgr_bench", argc, argv, &format)) return 1;
 
   std::unique_ptr<Session> session;
   const orv::Status st = OpenSession(&session);
