@@ -153,6 +153,14 @@ std::string FindInDir(const std::string& dir, const std::vector<std::string>& na
   return {};
 }
 
+// dlopen under the loader lock, so that the loader's own reads of the dynamic
+// linker's records (ModuleOfAddress, GetModuleHostPath) are ordered after the
+// load that made them.
+void* OpenLocked(const char* path, int flags) {
+  std::lock_guard<std::recursive_mutex> lock(Loader().mu);
+  return dlopen(path, flags);
+}
+
 DllMainFn EntryPoint(void* handle) { return reinterpret_cast<DllMainFn>(OwnSymbol(handle, "DllMain")); }
 
 // Counts a new reference to the freshly dlopened `handle` and attaches it when
@@ -195,19 +203,19 @@ Status LoadLibrary(const std::string& name, ModuleHandle* out) {
     const std::string path = FindInDir(dir, names);
     if (path.empty()) return Status::NotFound(name + ": no such library");
     dlerror();
-    handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    handle = OpenLocked(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) return Status::IoError(name + ": " + LastDlError());
   } else {
     const std::string path = FindInDir(CallingLibraryDir(), names);
     if (!path.empty()) {
       dlerror();
-      handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+      handle = OpenLocked(path.c_str(), RTLD_NOW | RTLD_LOCAL);
       if (handle == nullptr) return Status::IoError(name + ": " + LastDlError());
     } else {
       std::string error;
       for (const std::string& candidate : names) {
         dlerror();
-        handle = dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
+        handle = OpenLocked(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (handle != nullptr) break;
         error = LastDlError();
       }
@@ -244,6 +252,7 @@ void* GetProcAddress(ModuleHandle module, uint32_t ordinal) {
 }
 
 std::string GetModuleHostPath(ModuleHandle module) {
+  std::lock_guard<std::recursive_mutex> lock(Loader().mu);
   struct link_map* map = LinkMapOf(module != nullptr ? module : MainProgram());
   return map != nullptr ? HostPathOfLinkMap(map) : std::string();
 }
@@ -254,6 +263,7 @@ std::string GetModuleFileName(ModuleHandle module) {
 }
 
 ModuleHandle ModuleOfAddress(const void* address) {
+  std::lock_guard<std::recursive_mutex> lock(Loader().mu);
   struct link_map* map = LinkMapOfAddress(address);
   if (map == nullptr) return nullptr;
   if (map == LinkMapOf(MainProgram())) return MainProgram();
