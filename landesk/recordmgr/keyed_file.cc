@@ -282,26 +282,22 @@ Status KeyedFile::Rollback() { return Exec("ROLLBACK"); }
 
 Status KeyedFile::GetEqual(int keyNumber, const uint8_t* keyBuffer, size_t size, Position* pos,
                            std::string* record) {
-  const KeyDef* k = key(keyNumber);
-  if (!k) return Status::InvalidArgument("no key " + std::to_string(keyNumber));
-  std::string sortKey;
-  if (!keyBuffer || !k->EncodeFromBuffer(keyBuffer, size, &sortKey)) return Status::InvalidArgument("key buffer too short");
-  sqlite3_stmt* st;
-  Status s = Prepared(Query::kEqual, keyNumber, &st);
-  if (!s.ok()) return s;
-  ResetOnExit reset(st);
-  sqlite3_bind_blob(st, 1, sortKey.data(), static_cast<int>(sortKey.size()), SQLITE_TRANSIENT);
-  return FetchOne(st, keyNumber, pos, record);
+  return Seek(Query::kEqual, keyNumber, keyBuffer, size, pos, record);
 }
 
 Status KeyedFile::GetGreater(int keyNumber, const uint8_t* keyBuffer, size_t size, Position* pos,
                              std::string* record) {
+  return Seek(Query::kGreater, keyNumber, keyBuffer, size, pos, record);
+}
+
+Status KeyedFile::Seek(Query query, int keyNumber, const uint8_t* keyBuffer, size_t size, Position* pos,
+                       std::string* record) {
   const KeyDef* k = key(keyNumber);
   if (!k) return Status::InvalidArgument("no key " + std::to_string(keyNumber));
   std::string sortKey;
   if (!keyBuffer || !k->EncodeFromBuffer(keyBuffer, size, &sortKey)) return Status::InvalidArgument("key buffer too short");
   sqlite3_stmt* st;
-  Status s = Prepared(Query::kGreater, keyNumber, &st);
+  Status s = Prepared(query, keyNumber, &st);
   if (!s.ok()) return s;
   ResetOnExit reset(st);
   sqlite3_bind_blob(st, 1, sortKey.data(), static_cast<int>(sortKey.size()), SQLITE_TRANSIENT);

@@ -100,6 +100,9 @@ class KeyedFile {
   Status Prepared(Query q, int keyNumber, sqlite3_stmt** out);
   // Steps a prepared lookup; fills pos and record from its (id, key, data) row.
   Status FetchOne(sqlite3_stmt* st, int keyNumber, Position* pos, std::string* record);
+  // The first record whose key equals (kEqual) or follows (kGreater) the key buffer.
+  Status Seek(Query query, int keyNumber, const uint8_t* keyBuffer, size_t size, Position* pos,
+              std::string* record);
   Status Error(const char* what) const;
 
   std::string path_;

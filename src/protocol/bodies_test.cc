@@ -358,6 +358,24 @@ std::vector<uint8_t> DiscSystemsCnf(uint32_t command) {
   return b.Finish();
 }
 
+// What the dump shows of DiscSystemsCnf, for both commands that answer with it.
+constexpr const char* kSystemsCnfText =
+    "numSystems       : 1\n"
+    "[0]--------------------------------\n"
+    "  lenRec           : 52\n"
+    "  systemID         : 9\n"
+    "  numDetailAttribsReturned: 2\n"
+    "  [0]--------------------------------\n"
+    "    len_attrib_value : 16\n"
+    "    attributeID      : 5\n"
+    "    orv_type         : 0 (ORV_ULONG)\n"
+    "    value            : 1\n"
+    "  [1]--------------------------------\n"
+    "    len_attrib_value : 20\n"
+    "    attributeID      : 9\n"
+    "    orv_type         : 7 (ORV_OCTET)\n"
+    "    value            : 57 53 00 01\n";
+
 std::vector<uint8_t> DiscDetailsCnf(uint32_t command) {
   namespace d = L::disc::details_cnf;
   BlockBuilder b(ORV_DISCOVERY_SUBSYSTEM, command, d::kFixedSize - 16);
@@ -651,38 +669,10 @@ const RoundTrip kConfirmations[] = {
      "  groupID          : 6\n"
      "  numDetailAttribsReturned: 0\n"},
     {"DiscGetSystemsByGroup", [] { return DiscSystemsCnf(ORV_DISC_GET_SYSTEMS_BY_GROUP); }, BodyForm::kConfirm,
-     "numSystems       : 1\n"
-     "[0]--------------------------------\n"
-     "  lenRec           : 52\n"
-     "  systemID         : 9\n"
-     "  numDetailAttribsReturned: 2\n"
-     "  [0]--------------------------------\n"
-     "    len_attrib_value : 16\n"
-     "    attributeID      : 5\n"
-     "    orv_type         : 0 (ORV_ULONG)\n"
-     "    value            : 1\n"
-     "  [1]--------------------------------\n"
-     "    len_attrib_value : 20\n"
-     "    attributeID      : 9\n"
-     "    orv_type         : 7 (ORV_OCTET)\n"
-     "    value            : 57 53 00 01\n"},
+     kSystemsCnfText},
     {"DiscGetSystemsBySubsystems", [] { return DiscSystemsCnf(ORV_DISC_GET_SYSTEMS_BY_SUBSYSTEMS); },
      BodyForm::kConfirm,
-     "numSystems       : 1\n"
-     "[0]--------------------------------\n"
-     "  lenRec           : 52\n"
-     "  systemID         : 9\n"
-     "  numDetailAttribsReturned: 2\n"
-     "  [0]--------------------------------\n"
-     "    len_attrib_value : 16\n"
-     "    attributeID      : 5\n"
-     "    orv_type         : 0 (ORV_ULONG)\n"
-     "    value            : 1\n"
-     "  [1]--------------------------------\n"
-     "    len_attrib_value : 20\n"
-     "    attributeID      : 9\n"
-     "    orv_type         : 7 (ORV_OCTET)\n"
-     "    value            : 57 53 00 01\n"},
+     kSystemsCnfText},
     {"DiscGetGroupDetails", [] { return DiscDetailsCnf(ORV_DISC_GET_GROUP_DETAILS); }, BodyForm::kConfirm,
      "groupID          : 12\n"
      "numDetailAttribsReturned: 2\n"
