@@ -66,6 +66,11 @@ Status Landscape::Make(const LandscapeOptions& options, std::unique_ptr<Landscap
     reg << "\n" << options.registry << "\n";
     if (!reg) return Status::IoError("cannot extend " + landscape + "/registry.reg");
   }
+  if (!options.console.empty()) {
+    std::ofstream console(landscape + "/console.json", std::ios::trunc);
+    console << options.console << "\n";
+    if (!console) return Status::IoError("cannot write " + landscape + "/console.json");
+  }
 
   const std::string errors = l->root_ + "/landscape.log";
   const std::string command = "ORV_BUILD_DIR=" + ShellQuote(BuildDir()) + " " +

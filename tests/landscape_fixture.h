@@ -37,6 +37,8 @@ struct LandscapeOptions {
   std::string registry;
   // The landscape folder to start from; empty: <source>/examples/landscape.
   std::string landscape;
+  // A console model (console.json text) replacing the landscape's; empty: keep it.
+  std::string console;
 };
 
 // The default landscape with `lines` added to its registry.

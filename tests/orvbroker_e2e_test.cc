@@ -2,6 +2,12 @@
 // scripts/landscape: its output, its JSON and its exit status.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
 #include <nlohmann/json.hpp>
 
 #include "tests/landscape_fixture.h"
@@ -88,6 +94,273 @@ TEST_F(OrvbrokerE2eTest, ExitStatusSaysWhatWentWrong) {
   EXPECT_NE(out.find("set-language TEXT"), std::string::npos) << out;
   EXPECT_EQ(Run("help raw", &out), 0);
   EXPECT_NE(out.find("usage: orvbroker [OPTIONS] raw HEX..."), std::string::npos) << out;
+}
+
+// The discovery commands on the example landscape's console: "Head Office" (the
+// server FS1 with four workstations, the nested groups "Finance" and
+// "Engineering", and ADMIN-PC) and "Branch" (the server SALES with two).
+class OrvbrokerDiscoveryE2eTest : public OrvbrokerE2eTest {
+ protected:
+  // Runs orvbroker --json with `args`; expects exit status `status` and JSON.
+  nlohmann::json RunJson(const std::string& args, int status = 0) {
+    std::string out;
+    EXPECT_EQ(Run("--json " + args, &out), status) << args << "\n" << out;
+    nlohmann::json j = nlohmann::json::parse(out, nullptr, false);
+    EXPECT_FALSE(j.is_discarded()) << args << "\n" << out;
+    return j.is_discarded() ? nlohmann::json::object() : j;
+  }
+
+  // The first value of detail `attributeID` in a "values" array; null when none.
+  static nlohmann::json Value(const nlohmann::json& values, uint32_t attributeID) {
+    for (const auto& v : values)
+      if (v["attributeID"] == attributeID) return v["value"];
+    return nullptr;
+  }
+  static std::vector<uint64_t> AllValues(const nlohmann::json& values, uint32_t attributeID) {
+    std::vector<uint64_t> all;
+    for (const auto& v : values)
+      if (v["attributeID"] == attributeID) all.push_back(v["value"].get<uint64_t>());
+    return all;
+  }
+
+  // Records of a groups or systems answer by their Label.
+  static std::map<std::string, nlohmann::json> ByLabel(const nlohmann::json& records) {
+    std::map<std::string, nlohmann::json> m;
+    for (const auto& r : records) m[Value(r["values"], 0).get<std::string>()] = r;
+    return m;
+  }
+
+  uint32_t GroupId(const std::string& parentArgs, const std::string& name) {
+    const nlohmann::json j = RunJson("groups " + parentArgs);
+    auto groups = ByLabel(j["groups"]);
+    EXPECT_TRUE(groups.count(name)) << j.dump();
+    return groups.count(name) ? groups[name]["groupID"].get<uint32_t>() : 0;
+  }
+
+  // The system ID of workstation `name`, from the systems of group `groupID`.
+  uint32_t SystemId(uint32_t groupID, const std::string& name) {
+    auto systems = ByLabel(RunJson("systems --group " + std::to_string(groupID))["systems"]);
+    EXPECT_TRUE(systems.count(name)) << name;
+    return systems.count(name) ? systems[name]["systemID"].get<uint32_t>() : 0;
+  }
+};
+
+TEST_F(OrvbrokerDiscoveryE2eTest, FeaturesListTheEightCommandsAndTheServedDetails) {
+  std::string out;
+  EXPECT_EQ(Run("features", &out), 0);
+  EXPECT_NE(out.find("returnCode: 0 (Success)"), std::string::npos) << out;
+  EXPECT_NE(out.find("  7 ORV_DISC_GET_SYSTEM_DETAIL_DESC\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("  26 Processor Family\n"), std::string::npos) << out;
+  const nlohmann::json j = RunJson("features");
+  EXPECT_EQ(j["features"]["commandFeaturesSupported"], 3);
+  EXPECT_EQ(j["features"]["commands"].size(), 8u);
+  std::vector<uint32_t> system;
+  for (const auto& d : j["features"]["systemDetails"]) system.push_back(d["detail"]);
+  EXPECT_EQ(system, (std::vector<uint32_t>{0, 1, 2, 3, 5, 8, 13, 26, 22}));
+}
+
+TEST_F(OrvbrokerDiscoveryE2eTest, GroupsAndSystemsLevelByLevel) {
+  const nlohmann::json top = RunJson("groups");
+  auto groups = ByLabel(top["groups"]);
+  ASSERT_EQ(groups.size(), 2u) << top.dump();
+  EXPECT_EQ(Value(groups["Head Office"]["values"], 2), 4);
+  EXPECT_EQ(Value(groups["Branch"]["values"], 2), 4);
+  const uint32_t office = groups["Head Office"]["groupID"];
+
+  // Below Head Office: two nested groups and the server, recorded as a group of type 0.
+  auto members = ByLabel(RunJson("groups --parent " + std::to_string(office))["groups"]);
+  ASSERT_EQ(members.size(), 3u);
+  EXPECT_EQ(Value(members["Finance"]["values"], 2), 4);
+  EXPECT_EQ(Value(members["Engineering"]["values"], 2), 4);
+  EXPECT_EQ(Value(members["FS1"]["values"], 2), 0);
+  std::string out;
+  EXPECT_EQ(Run("groups --parent " + std::to_string(office) + " --details Label", &out), 0);
+  EXPECT_NE(out.find("    Label (0): \"Finance\"\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find("Type (2)"), std::string::npos) << out;
+
+  // Its systems: the server (never on-line) and ADMIN-PC (a user logged on).
+  auto systems = ByLabel(RunJson("systems --group " + std::to_string(office))["systems"]);
+  ASSERT_EQ(systems.size(), 2u);
+  EXPECT_EQ(Value(systems["FS1"]["values"], 2), 0);
+  EXPECT_EQ(Value(systems["FS1"]["values"], 3), 2);
+  EXPECT_EQ(Value(systems["ADMIN-PC"]["values"], 2), 7);
+  EXPECT_EQ(Value(systems["ADMIN-PC"]["values"], 3), 3);
+  EXPECT_EQ(Run("systems --group " + std::to_string(office), &out), 0);
+  EXPECT_NE(out.find("    Availability (3): 3 (on-line)\n"), std::string::npos) << out;
+
+  // The server's own group lists its four workstations; File (3) only those with a user.
+  const uint32_t fs1 = members["FS1"]["groupID"];
+  EXPECT_EQ(ByLabel(RunJson("systems --group " + std::to_string(fs1))["systems"]).size(), 4u);
+  const uint32_t branch = groups["Branch"]["groupID"];
+  const uint32_t sales = GroupId("--parent " + std::to_string(branch), "SALES");
+  auto salesPcs = ByLabel(RunJson("systems --group " + std::to_string(sales) + " --subsystem 3")["systems"]);
+  EXPECT_EQ(salesPcs.size(), 1u);
+  EXPECT_TRUE(salesPcs.count("PC-GARCIA"));
+  EXPECT_EQ(ByLabel(RunJson("systems --group " + std::to_string(sales) + " --subsystem 1")["systems"]).size(), 2u);
+
+  // The root has no systems; an ID that is no group is return code 12, exit status 1.
+  EXPECT_TRUE(RunJson("systems --group 0")["systems"].empty());
+  const nlohmann::json bad = RunJson("groups --parent 0x7777", 1);
+  EXPECT_EQ(bad["returnCode"], 12);
+  EXPECT_EQ(bad["returnMessage"], "Invalid Group ID");
+  EXPECT_EQ(Run("group-details 0x7777", &out), 1);
+  EXPECT_NE(out.find("returnCode: 12 (Invalid Group ID)"), std::string::npos) << out;
+  const nlohmann::json gd = RunJson("group-details " + std::to_string(fs1));
+  EXPECT_EQ(Value(gd["values"], 0), "FS1");
+  EXPECT_EQ(Value(gd["values"], 2), 0);
+}
+
+TEST_F(OrvbrokerDiscoveryE2eTest, SystemDetailsOfEveryKindOfWorkstation) {
+  const uint32_t office = GroupId("", "Head Office");
+  const uint32_t fs1 = GroupId("--parent " + std::to_string(office), "FS1");
+  const uint32_t sales = GroupId("--parent " + std::to_string(GroupId("", "Branch")), "SALES");
+  const struct {
+    uint32_t group;
+    const char* name;
+    const char* address;
+    nlohmann::json os;  // null: no Oper. Sys. value
+    bool online;
+  } pcs[] = {
+      {fs1, "ADMIN-PC", "10.1.0.1", "WINDOWS_NT", true}, {fs1, "PC-ROE", "10.1.0.2", "WINDOWS_9X", true},
+      {fs1, "PC-DOE", "10.1.0.3", "WINDOWS", true},      {sales, "PC-GARCIA", "10.1.0.4", "OS2", true},
+      {sales, "PC-NOVAK", "10.1.0.5", nullptr, false},   {fs1, "PC-WEBER", "10.1.0.6", nullptr, true},
+  };
+  for (const auto& pc : pcs) {
+    SCOPED_TRACE(pc.name);
+    const uint32_t id = SystemId(pc.group, pc.name);
+    const nlohmann::json j = RunJson("system-details " + std::to_string(id));
+    EXPECT_EQ(j["systemID"], id);
+    const nlohmann::json& v = j["values"];
+    EXPECT_EQ(Value(v, 0), pc.name);
+    EXPECT_EQ(Value(v, 2), 7);
+    EXPECT_EQ(Value(v, 3), pc.online ? 3 : 2);
+    // Every workstation of the site has a machine in the inventory (Inventory, 2);
+    // File and Execute only with a user logged on.
+    EXPECT_EQ(AllValues(v, 5), pc.online ? (std::vector<uint64_t>{1, 2, 3, 4}) : (std::vector<uint64_t>{1, 2}));
+    EXPECT_EQ(Value(v, 7), pc.address);
+    EXPECT_EQ(Value(v, 9), pc.name);  // NetBIOS, an octet string
+    EXPECT_EQ(Value(v, 22), pc.os);
+  }
+  // Text: values by type.
+  std::string out;
+  EXPECT_EQ(Run("system-details " + std::to_string(SystemId(fs1, "ADMIN-PC")), &out), 0);
+  // A fresh provider: the system's machine ID is found without a walk.
+  for (const char* line : {"  Label (0): \"ADMIN-PC\"\n", "  Description (1): \"Network Administrator\"\n",
+                           "  Domain (13): \"FS1/SYS\"\n", "  Type (2): 7 (workstation)\n",
+                           "  Availability (3): 3 (on-line)\n", "  ORV systems (5): 4 (Execute)\n",
+                           "  IPX Address (8): \"00000001:00A024100001\"\n",
+                           "  NETBIOS Address (9): \"ADMIN-PC\" (octets 41 44 4d 49 4e 2d 50 43)\n",
+                           "  Oper. Sys. (22): \"WINDOWS_NT\"\n"})
+    EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
+
+  // The inventory's values: Description is the machine's "Full Name", Domain its
+  // "LAN - Server Connection 1", Processor Family "ix86" for its 386 to Pentium.
+  // Inventory (2) lists only systems with a machine: the workstations, not SALES.
+  const nlohmann::json inv =
+      RunJson("systems --group " + std::to_string(sales) + " --subsystem 2 --details 0,1,5,13,26");
+  auto withMachine = ByLabel(inv["systems"]);
+  ASSERT_EQ(withMachine.size(), 2u) << inv.dump(2);
+  const nlohmann::json& garcia = withMachine["PC-GARCIA"]["values"];
+  EXPECT_EQ(Value(garcia, 1), "Maria Garcia");
+  EXPECT_EQ(AllValues(garcia, 5), (std::vector<uint64_t>{1, 2, 3, 4}));
+  EXPECT_EQ(Value(garcia, 13), "SALES/VOL1");
+  EXPECT_EQ(Value(garcia, 26), "ix86");
+  EXPECT_EQ(AllValues(withMachine["PC-NOVAK"]["values"], 5), (std::vector<uint64_t>{1, 2}));
+  EXPECT_EQ(Run("systems --group " + std::to_string(fs1) + " --subsystem 2 --details 0,1,13", &out), 0);
+  EXPECT_NE(out.find("    Label (0): \"ADMIN-PC\"\n    Description (1): \"Network Administrator\"\n"
+                     "    Domain (13): \"FS1/SYS\"\n"),
+            std::string::npos)
+      << out;
+
+  const nlohmann::json bad = RunJson("system-details 0x7777", 1);
+  EXPECT_EQ(bad["returnCode"], 13);
+  EXPECT_EQ(bad["returnMessage"], "Invalid System ID");
+}
+
+TEST_F(OrvbrokerDiscoveryE2eTest, DescribeSupportedAndUnsupportedDetails) {
+  std::string out;
+  EXPECT_EQ(Run("describe group 0", &out), 0);
+  EXPECT_NE(out.find("label: \"Group Name\"\ndescription: \"Name of system group\"\nID string: \"\"\n"),
+            std::string::npos)
+      << out;
+  const nlohmann::json j = RunJson("describe system Availability");
+  EXPECT_EQ(j["label"], "System Status");
+  EXPECT_EQ(j["description"], "On-line/Off-line status of system");
+  EXPECT_EQ(j["idString"], "");
+  // TCP/IP Address (7) is served as a value but not described: return code 2.
+  const nlohmann::json bad = RunJson("describe system 7", 1);
+  EXPECT_EQ(bad["returnCode"], 2);
+  EXPECT_FALSE(bad.contains("label"));
+}
+
+TEST_F(OrvbrokerDiscoveryE2eTest, TreeShowsTheWholeConsole) {
+  std::string out;
+  ASSERT_EQ(Run("tree", &out), 0) << out;
+  // Names, types, nesting and availability; the IDs come from the JSON below.
+  const nlohmann::json j = RunJson("tree");
+  ASSERT_EQ(j["groups"].size(), 2u) << j.dump(2);
+  const nlohmann::json& office = j["groups"][0];
+  EXPECT_EQ(office["name"], "Head Office");
+  std::vector<std::string> names;
+  for (const auto& m : office["members"]) names.push_back(m["name"]);
+  EXPECT_EQ(names, (std::vector<std::string>{"Finance", "Engineering", "FS1", "ADMIN-PC"}));
+  const nlohmann::json& fs1 = office["members"][2];
+  EXPECT_EQ(fs1["type"], "server");
+  EXPECT_EQ(fs1["availability"], "off-line");
+  ASSERT_EQ(fs1["members"].size(), 4u);
+  EXPECT_EQ(office["groupID"], GroupId("", "Head Office"));
+  EXPECT_EQ(fs1["groupID"], GroupId("--parent " + std::to_string(office["groupID"].get<uint32_t>()), "FS1"));
+
+  char line[160];
+  std::snprintf(line, sizeof line, "Head Office (group 0x%08X)\n  Finance (group 0x%08X)\n    PC-ROE (workstation, system 0x%08X, on-line)\n",
+                office["groupID"].get<uint32_t>(), office["members"][0]["groupID"].get<uint32_t>(),
+                office["members"][0]["members"][0]["systemID"].get<uint32_t>());
+  EXPECT_EQ(out.rfind(line, 0), 0u) << out;
+  std::snprintf(line, sizeof line, "\n  FS1 (server, system 0x%08X, group 0x%08X, off-line)\n",
+                fs1["systemID"].get<uint32_t>(), fs1["groupID"].get<uint32_t>());
+  EXPECT_NE(out.find(line), std::string::npos) << out;
+  EXPECT_NE(out.find("\nBranch (group 0x"), std::string::npos) << out;
+  EXPECT_NE(out.find("\n    PC-NOVAK (workstation, system 0x"), std::string::npos) << out;
+  EXPECT_NE(out.find(", off-line)\n", out.find("PC-NOVAK")), std::string::npos) << out;
+
+  // Graphviz: the console, 4 groups, 2 servers and 6 workstations, 16 memberships.
+  ASSERT_EQ(Run("tree --dot", &out), 0);
+  EXPECT_EQ(out.rfind("digraph topology {\n", 0), 0u) << out;
+  size_t nodes = 0, edges = 0;
+  for (size_t at = out.find(" [label="); at != std::string::npos; at = out.find(" [label=", at + 1)) ++nodes;
+  for (size_t at = out.find(" -> "); at != std::string::npos; at = out.find(" -> ", at + 1)) ++edges;
+  EXPECT_EQ(nodes, 1u + 4 + 2 + 6) << out;
+  EXPECT_EQ(edges, 16u) << out;
+}
+
+// A console where names repeat: a nested group named like its parent (so it
+// shares the parent's group ID) and one server in two groups. The tree still ends
+// and shows each group's content once.
+TEST(OrvbrokerTreeE2eTest, RepeatedNamesEndTheWalk) {
+  LandscapeOptions options;
+  options.console = R"({"groups": [
+    {"name": "Sales", "members": [
+      {"group": "Sales", "members": [{"workstation": "PC-ROE", "address": "10.1.0.2"}]},
+      {"server": "FS1", "address": "10.1.0.101", "members": [{"workstation": "PC-DOE", "address": "10.1.0.3"}]}]},
+    {"name": "Backup", "members": [
+      {"server": "FS1", "address": "10.1.0.101", "members": [{"workstation": "PC-DOE", "address": "10.1.0.3"}]}]}],
+    "nodes": {}})";
+  std::unique_ptr<Landscape> landscape;
+  Status s = Landscape::Make(options, &landscape);
+  ASSERT_TRUE(s.ok()) << s.ToString();
+  std::string out;
+  const std::string command = ShellQuote(BuildDir() + "/bin/orvbroker") + " --prefix " +
+                              ShellQuote(landscape->prefix()) + " tree 2>&1";
+  ASSERT_EQ(RunCommand(command, &out), 0) << out;
+  ASSERT_EQ(out.rfind("Sales (group 0x", 0), 0u) << out;
+  const std::string sales = out.substr(13, 10);  // "0x" and eight digits
+  EXPECT_EQ(out.find("Sales (group " + sales + ")\n  Sales (group " + sales + ", shown above)\n"), 0u) << out;
+  EXPECT_NE(out.find("\n  FS1 (server, system 0x"), std::string::npos) << out;
+  EXPECT_NE(out.find("\nBackup (group 0x"), std::string::npos) << out;
+  EXPECT_NE(out.find(", off-line, shown above)\n"), std::string::npos) << out;  // FS1 under Backup
+  size_t doe = 0;
+  for (size_t at = out.find("PC-DOE"); at != std::string::npos; at = out.find("PC-DOE", at + 1)) ++doe;
+  EXPECT_EQ(doe, 1u) << out;
 }
 
 }  // namespace

@@ -78,6 +78,21 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine* out, st
         *error = "--timeout takes milliseconds from 1 to 86400000, not '" + value + "'";
         return false;
       }
+    } else if (const Command* command = out->command.empty() ? nullptr : FindCommand(out->command)) {
+      bool needsValue = false;
+      if (!AcceptsOption(*command, name, &needsValue)) {
+        *error = "unknown option " + name + " (" + out->command + " --help lists its options)";
+        return false;
+      }
+      if (!needsValue && hasValue) {
+        *error = name + " takes no value";
+        return false;
+      }
+      if (needsValue && !takeValue()) return false;
+      if (!out->commandOptions.emplace(name, needsValue ? value : std::string()).second) {
+        *error = name + " is given twice";
+        return false;
+      }
     } else {
       *error = "unknown option " + name;
       return false;
@@ -98,6 +113,7 @@ int Main(const std::vector<std::string>& args, FILE* out, FILE* err) {
     return kExitUsage;
   }
   Context ctx(cl.options, out, err);
+  ctx.SetCommandOptions(cl.commandOptions);
   if (cl.command.empty()) {
     if (cl.options.help) {
       ctx.Print(GeneralHelp());

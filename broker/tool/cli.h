@@ -1,5 +1,6 @@
 // The orvbroker command line: global options, then a sub-command and its
-// arguments (options may also follow the sub-command; "--" ends them).
+// arguments (options may also follow the sub-command; "--" ends them). A
+// sub-command's own options (groups --parent 5) follow its name.
 //
 //   orvbroker [--provider PATH] [--prefix DIR] [--json] [--timeout MS] COMMAND [ARGS...]
 //   orvbroker --help | help [COMMAND] | COMMAND --help
@@ -18,6 +19,7 @@ struct CommandLine {
   GlobalOptions options;
   std::string command;            // empty when none was given
   std::vector<std::string> args;  // the sub-command's arguments
+  CommandOptions commandOptions;  // the sub-command's own options (after its name)
 };
 
 // Parses `args` (without the program name). On a usage error answers false with

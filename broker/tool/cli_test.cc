@@ -48,6 +48,38 @@ TEST(ParseCommandLineTest, BadOptionsAreUsageErrors) {
   }
 }
 
+TEST(ParseCommandLineTest, CommandOptionsFollowTheirCommand) {
+  CommandLine cl;
+  std::string error;
+  ASSERT_TRUE(ParseCommandLine({"groups", "--parent", "0x5", "--json", "--details=0, 2"}, &cl, &error)) << error;
+  EXPECT_EQ(cl.command, "groups");
+  EXPECT_TRUE(cl.args.empty());
+  EXPECT_TRUE(cl.options.json);
+  EXPECT_EQ(cl.commandOptions, (CommandOptions{{"--parent", "0x5"}, {"--details", "0, 2"}}));
+  ASSERT_TRUE(ParseCommandLine({"tree", "--dot"}, &cl, &error)) << error;
+  EXPECT_EQ(cl.commandOptions, (CommandOptions{{"--dot", ""}}));
+  // After "--" an option's name is an argument.
+  ASSERT_TRUE(ParseCommandLine({"system-details", "--", "--details"}, &cl, &error)) << error;
+  EXPECT_TRUE(cl.commandOptions.empty());
+  EXPECT_EQ(cl.args, std::vector<std::string>{"--details"});
+
+  const struct {
+    std::vector<std::string> args;
+    const char* mention;
+  } bad[] = {
+      {{"--parent", "1", "groups"}, "unknown option --parent"},  // before its command
+      {{"groups", "--dot"}, "unknown option --dot (groups --help lists its options)"},
+      {{"set-language", "--details", "0"}, "unknown option --details"},
+      {{"tree", "--dot=yes"}, "--dot takes no value"},
+      {{"systems", "--group"}, "--group needs a value"},
+      {{"groups", "--parent", "1", "--parent=2"}, "--parent is given twice"},
+  };
+  for (const auto& c : bad) {
+    EXPECT_FALSE(ParseCommandLine(c.args, &cl, &error)) << c.args[0];
+    EXPECT_NE(error.find(c.mention), std::string::npos) << error;
+  }
+}
+
 // Runs Main and answers its exit status, with what it printed.
 int RunMain(const std::vector<std::string>& args, std::string* out, std::string* err) {
   FILE* o = std::tmpfile();
@@ -89,8 +121,40 @@ TEST(MainTest, HelpAndUsageErrorsNeverLoadTheProvider) {
   EXPECT_EQ(RunMain({p, "raw", "0g"}, &out, &err), 2);
   EXPECT_NE(err.find("not hex"), std::string::npos) << err;
 
+  // The discovery commands check their arguments before loading anything.
+  const struct {
+    std::vector<std::string> args;
+    const char* mention;
+  } discovery[] = {
+      {{"features", "x"}, "features takes no arguments"},
+      {{"groups", "--parent", "-1"}, "--parent must be a number"},
+      {{"groups", "--details", "Availability"}, "no group detail is named 'Availability'"},
+      {{"groups", "5"}, "groups takes no arguments"},
+      {{"systems"}, "systems needs --group ID"},
+      {{"systems", "--group", "1", "--subsystem", "x"}, "--subsystem must be a number"},
+      {{"group-details"}, "group-details takes one argument"},
+      {{"system-details", "0x1FFFFFFFF"}, "does not fit in 32 bits"},
+      {{"system-details", "3", "--details", "0,,2"}, "--details: the detail list '0,,2' has an empty item"},
+      {{"describe", "system"}, "describe takes two arguments"},
+      {{"describe", "node", "0"}, "\"group\" or \"system\""},
+      {{"describe", "group", "Colour"}, "no group detail is named 'Colour'"},
+      {{"tree", "--dot", "--json"}, "--dot and --json exclude each other"},
+      {{"tree", "all"}, "tree takes no arguments"},
+  };
+  for (const auto& c : discovery) {
+    std::vector<std::string> args = {p};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    EXPECT_EQ(RunMain(args, &out, &err), 2) << c.args[0];
+    EXPECT_NE(err.find(c.mention), std::string::npos) << err;
+    EXPECT_NE(err.find("usage: orvbroker [OPTIONS] " + c.args[0]), std::string::npos) << err;
+  }
+  EXPECT_EQ(RunMain({p, "help", "systems"}, &out, &err), 0);
+  EXPECT_NE(out.find("--subsystem N"), std::string::npos) << out;
+
   // The provider is needed only now, and is missing.
   EXPECT_EQ(RunMain({p, "languages"}, &out, &err), 3);
+  EXPECT_NE(err.find("cannot load the provider"), std::string::npos) << err;
+  EXPECT_EQ(RunMain({p, "tree"}, &out, &err), 3);
   EXPECT_NE(err.find("cannot load the provider"), std::string::npos) << err;
 }
 

@@ -10,17 +10,17 @@ const std::vector<Command> kCommands = {
      "Asks the provider for its information block and shows its fields: versions,\n"
      "vendor, the date and time of the call, copyright, vendor, home directory and\n"
      "product texts, and the five subsystem entries.\n",
-     RunInfo},
+     RunInfo, ""},
     {"languages", "", "list the response languages (ORV_GET_SUPPORTED_LANGUAGES)",
      "Sends ORV_GET_SUPPORTED_LANGUAGES and shows the languages the provider offers\n"
      "and the index of the current one.\n",
-     RunLanguages},
+     RunLanguages, ""},
     {"set-language", "TEXT", "choose a response language (ORV_SET_RESPONSE_LANGUAGE)",
      "Sends ORV_SET_RESPONSE_LANGUAGE with TEXT (language and country separated by\n"
      "\"|\", as the languages command shows them, e.g. \"en|US\"). The provider\n"
      "compares the text exactly, letter case included; a language it does not offer\n"
      "is answered with return code 34 (exit status 1).\n",
-     RunSetLanguage},
+     RunSetLanguage, ""},
     {"raw", "HEX...", "send any block given in hex and show the confirmation",
      "Sends the block given as hex digits (white space anywhere; several arguments\n"
      "are joined; \"-\" reads them from standard input). The block needs at least\n"
@@ -31,9 +31,68 @@ const std::vector<Command> kCommands = {
      "  orvbroker raw 3c000000 01000000 2c000000 00000000 ffff0000 01000000\n"
      "                04000000 00000000 00000000 00000000 00000000\n"
      "                10000000 01000000 00000000 00000000\n",
-     RunRaw},
+     RunRaw, ""},
+    {"features", "", "list the discovery commands and details (ORV_DISC_GET_SUPPORTED_FEATURES)",
+     "Sends ORV_DISC_GET_SUPPORTED_FEATURES and shows the discovery commands the\n"
+     "provider supports and the group and system details it serves.\n",
+     RunFeatures, ""},
+    {"groups", "[--parent ID] [--details LIST]", "list groups (ORV_DISC_GET_GROUPS)",
+     "Sends ORV_DISC_GET_GROUPS and shows one record per group with its values.\n"
+     "  --parent ID      the group whose member groups and servers to list; 0 (the\n"
+     "                   default) lists the top-level groups\n"
+     "  --details LIST   group detail IDs separated by commas (default \"0,2\":\n"
+     "                   Label, Type); names such as \"Label\" work too\n"
+     "IDs are decimal or hexadecimal with 0x (0x00000003). A server recorded as a\n"
+     "group has Type 0; an ID that is no group is answered with return code 12.\n",
+     RunGroups, "--parent= --details="},
+    {"systems", "--group ID [--subsystem N] [--details LIST]", "list a group's systems (ORV_DISC_GET_SYSTEMS_BY_GROUP)",
+     "Sends ORV_DISC_GET_SYSTEMS_BY_GROUP for group ID and shows one record per\n"
+     "member server and workstation with its values.\n"
+     "  --group ID       the group (required); the root, 0, has no systems\n"
+     "  --subsystem N    list only the systems that support subsystem N (1 Discovery,\n"
+     "                   2 Inventory, 3 File, 4 Execute): sends\n"
+     "                   ORV_DISC_GET_SYSTEMS_BY_SUBSYSTEMS instead\n"
+     "  --details LIST   system detail IDs separated by commas (default \"0,2,3\":\n"
+     "                   Label, Type, Availability); names work too\n",
+     RunSystems, "--group= --subsystem= --details="},
+    {"group-details", "ID [--details LIST]", "show one group's details (ORV_DISC_GET_GROUP_DETAILS)",
+     "Sends ORV_DISC_GET_GROUP_DETAILS for group ID and shows its values.\n"
+     "  --details LIST   group detail IDs separated by commas (default \"0,2\")\n"
+     "The provider answers from its group store without asking the console: an ID\n"
+     "it has never given is answered with return code 12.\n",
+     RunGroupDetails, "--details="},
+    {"system-details", "ID [--details LIST]", "show one system's details (ORV_DISC_GET_SYSTEM_DETAILS)",
+     "Sends ORV_DISC_GET_SYSTEM_DETAILS for system ID and shows its values.\n"
+     "  --details LIST   system detail IDs separated by commas; by default all the\n"
+     "                   provider serves: \"0,1,2,3,5,7,8,9,13,26,22\" (Oper. Sys., 22,\n"
+     "                   comes after Availability, 3, whose user check sets it)\n"
+     "A detail the provider does not serve for the system gives no value; an ID that\n"
+     "is no system is answered with return code 13.\n",
+     RunSystemDetails, "--details="},
+    {"describe", "group|system DETAIL", "describe a detail (ORV_DISC_GET_GROUP/SYSTEM_DETAIL_DESC)",
+     "Sends ORV_DISC_GET_GROUP_DETAIL_DESC or ORV_DISC_GET_SYSTEM_DETAIL_DESC for\n"
+     "DETAIL (its ID, or its name such as \"Availability\") and shows the detail's\n"
+     "label, description and ID string. A detail outside the supported ones is\n"
+     "answered with return code 2.\n",
+     RunDescribe, ""},
+    {"tree", "[--dot]", "show the whole console tree of groups and systems",
+     "Walks the topology through the provider: the top-level groups\n"
+     "(ORV_DISC_GET_GROUPS), then for each group its member groups and servers\n"
+     "(ORV_DISC_GET_GROUPS with the group as parent) and its systems\n"
+     "(ORV_DISC_GET_SYSTEMS_BY_GROUP), down to the workstations. Prints an indented\n"
+     "tree with names, IDs, types and availability:\n"
+     "  Head Office (group 0x00000001)\n"
+     "    FS1 (server, system 0x00000001, group 0x00000002, off-line)\n"
+     "      PC-ADMIN (workstation, system 0x00000002, on-line)\n"
+     "A server is listed once, with both its system ID and the group ID its\n"
+     "attached workstations are listed under. A group met a second time (two\n"
+     "groups of one name share an ID) is shown as \"shown above\" and not walked again.\n"
+     "  --dot            print the tree as a Graphviz digraph instead\n"
+     "With --json the tree is one nested object. The first non-zero return code\n"
+     "stops the walk (exit status 1).\n",
+     RunTree, "--dot"},
     {"help", "[COMMAND]", "show this help, or the help of one command", "Shows the help of COMMAND, or the list of commands.\n",
-     RunHelp},
+     RunHelp, ""},
 };
 
 int RunHelp(Context& ctx, const std::vector<std::string>& args) {
@@ -61,6 +120,22 @@ std::string UsageLine(const Command& c) {
 
 const std::vector<Command>& Commands() { return kCommands; }
 
+bool AcceptsOption(const Command& command, std::string_view name, bool* takesValue) {
+  std::string_view list = command.options;
+  while (!list.empty()) {
+    const size_t blank = list.find(' ');
+    std::string_view item = list.substr(0, blank);
+    list = blank == std::string_view::npos ? std::string_view() : list.substr(blank + 1);
+    const bool value = !item.empty() && item.back() == '=';
+    if (value) item.remove_suffix(1);
+    if (!item.empty() && item == name) {
+      *takesValue = value;
+      return true;
+    }
+  }
+  return false;
+}
+
 const Command* FindCommand(std::string_view name) {
   for (const Command& c : kCommands)
     if (name == c.name) return &c;
@@ -78,7 +153,7 @@ std::string GeneralHelp() {
   for (const Command& c : kCommands) {
     std::string head = "  " + std::string(c.name) + (*c.usage ? " " + std::string(c.usage) : "");
     if (head.size() < 24) head.resize(24, ' ');
-    else head += "  ";
+    else head += "\n" + std::string(24, ' ');
     s += head + c.summary + "\n";
   }
   s +=
@@ -91,6 +166,7 @@ std::string GeneralHelp() {
       "  --json            print JSON instead of text\n"
       "  --timeout MS      how long to wait for a confirmation (default 10000)\n"
       "  --help            this help; after a command, that command's help\n"
+      "Options of a command follow its name (orvbroker help COMMAND lists them).\n"
       "\n"
       "Exit status: 0 success; 1 the provider answered with a non-zero return code;\n"
       "2 usage error; 3 the provider could not be loaded, refused the block or did\n"

@@ -1,8 +1,9 @@
 // The sub-commands of orvbroker, in one table. A sub-command is a name, the
 // arguments it takes, a one-line summary for the list, a help text, and the
 // function that runs it. Each area of the provider keeps its handlers in a file
-// of its own (frame_commands.cc: info, languages, set-language, raw) and adds
-// its rows to the table in commands.cc.
+// of its own (frame_commands.cc: info, languages, set-language, raw;
+// disc_commands.cc: the discovery commands) and adds its rows to the table in
+// commands.cc.
 #ifndef ORV_BROKER_TOOL_COMMANDS_H_
 #define ORV_BROKER_TOOL_COMMANDS_H_
 
@@ -20,7 +21,15 @@ struct Command {
   const char* summary;  // one line
   const char* help;     // the full text for `help NAME`; lines end in "\n"
   int (*run)(Context& ctx, const std::vector<std::string>& args);
+  // The command's own options, blank-separated: "--name=" takes a value, "--name"
+  // is a switch ("--parent= --details= --dot"); "" for none. The command line
+  // hands them over in Context::commandOptions().
+  const char* options;
 };
+
+// True when `command` takes the option `name` ("--parent"); *takesValue says whether
+// it needs a value.
+bool AcceptsOption(const Command& command, std::string_view name, bool* takesValue);
 
 // Every sub-command, in the order the help lists them.
 const std::vector<Command>& Commands();
@@ -38,6 +47,15 @@ int RunInfo(Context& ctx, const std::vector<std::string>& args);
 int RunLanguages(Context& ctx, const std::vector<std::string>& args);
 int RunSetLanguage(Context& ctx, const std::vector<std::string>& args);
 int RunRaw(Context& ctx, const std::vector<std::string>& args);
+
+// Handlers of the discovery commands (disc_commands.cc).
+int RunFeatures(Context& ctx, const std::vector<std::string>& args);
+int RunGroups(Context& ctx, const std::vector<std::string>& args);
+int RunSystems(Context& ctx, const std::vector<std::string>& args);
+int RunGroupDetails(Context& ctx, const std::vector<std::string>& args);
+int RunSystemDetails(Context& ctx, const std::vector<std::string>& args);
+int RunDescribe(Context& ctx, const std::vector<std::string>& args);
+int RunTree(Context& ctx, const std::vector<std::string>& args);
 
 }  // namespace orv::broker::tool
 

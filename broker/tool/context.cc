@@ -40,6 +40,20 @@ int Context::SendAndShow(const std::vector<uint8_t>& request, bool withHeader) {
   return protocol::hdr::kReturnCode.GetOr(cnf) == 0 ? kExitOk : kExitReturnCode;
 }
 
+int Context::Send(const std::vector<uint8_t>& request, std::vector<uint8_t>* confirmation) {
+  if (!LoadProvider()) return kExitTransport;
+  SendOptions send;
+  send.timeout = options_.timeout;
+  Exchange x;
+  Status s = host_.Send(request, send, &x);
+  if (!s.ok()) {
+    Complain(s.ToString());
+    return s.code() == Status::kInvalidArgument ? kExitUsage : kExitTransport;
+  }
+  *confirmation = std::move(x.confirmation);
+  return kExitOk;
+}
+
 void Context::Print(const std::string& text) const {
   std::fwrite(text.data(), 1, text.size(), out_);
   std::fflush(out_);

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,6 +34,10 @@ struct GlobalOptions {
   bool help = false;
 };
 
+// A sub-command's own options (commands.h), by name with its dashes ("--parent"):
+// the value given, "" for a switch.
+using CommandOptions = std::map<std::string, std::string>;
+
 class Context {
  public:
   Context(GlobalOptions options, FILE* out, FILE* err) : options_(std::move(options)), out_(out), err_(err) {}
@@ -40,6 +45,8 @@ class Context {
   const GlobalOptions& options() const { return options_; }
   FILE* out() const { return out_; }
   FILE* err() const { return err_; }
+  const CommandOptions& commandOptions() const { return commandOptions_; }
+  void SetCommandOptions(CommandOptions options) { commandOptions_ = std::move(options); }
 
   // Loads the provider unless loaded; false (with the reason on err) when that fails.
   bool LoadProvider();
@@ -49,6 +56,10 @@ class Context {
   // when `withHeader`) and answers the exit code: 0, 1 for a non-zero returnCode,
   // 2 for a request the host will not send, 3 when loading or sending fails.
   int SendAndShow(const std::vector<uint8_t>& request, bool withHeader);
+  // Sends `request` and leaves its confirmation in `confirmation`, for commands that
+  // show it their own way. Answers 0, or (having said why on err) 2 for a request
+  // the host will not send and 3 when loading or sending fails.
+  int Send(const std::vector<uint8_t>& request, std::vector<uint8_t>* confirmation);
 
   void Print(const std::string& text) const;
   // "orvbroker: <message>" on err.
@@ -58,6 +69,7 @@ class Context {
   GlobalOptions options_;
   FILE* out_;
   FILE* err_;
+  CommandOptions commandOptions_;
   ProviderHost host_;
 };
 

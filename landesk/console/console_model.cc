@@ -1,8 +1,38 @@
 #include "landesk/console/console_model.h"
 
+#include <algorithm>
+#include <mutex>
+
+#include "platform/env.h"
+
 namespace orv::console {
 
-std::shared_ptr<const ConsoleModel> ConsoleModel::Load() { return std::make_shared<const ConsoleModel>(); }
+namespace {
+
+bool Listed(const std::vector<std::string>& list, std::string_view member) {
+  return std::find(list.begin(), list.end(), member) != list.end();
+}
+
+// Appends one line to the run log `path`, making its folder when missing; lines
+// of several threads do not mix.
+void RecordRun(const std::string& path, const std::string& address, const std::string& commandLine) {
+  static std::mutex mu;
+  std::lock_guard<std::mutex> lock(mu);
+  platform::Env* env = platform::Env::Current();
+  const size_t slash = path.rfind('/');
+  if (slash != std::string::npos && slash > 0 && !env->IsDirectory(path.substr(0, slash)))
+    env->CreateDir(path.substr(0, slash));
+  std::unique_ptr<platform::WritableFile> file;
+  if (!env->NewWritableFile(path, platform::Env::OpenMode::kAppend, &file).ok()) return;
+  if (file->Append(address + "\t" + commandLine + "\n").ok()) file->Flush();
+  file->Close();
+}
+
+}  // namespace
+
+bool ConsoleModel::Entry::Fails(std::string_view member) const { return Listed(fail, member); }
+
+bool ConsoleModel::Node::Fails(std::string_view member) const { return Listed(fail, member); }
 
 const ConsoleModel::Entry* ConsoleModel::group(size_t position) const {
   return position < groupList_.size() ? entry(groupList_[position]) : nullptr;
@@ -13,33 +43,50 @@ const ConsoleModel::Entry* ConsoleModel::entry(size_t index) const {
 }
 
 const ConsoleModel::Entry* ConsoleModel::FindServer(std::string_view address) const {
-  for (const Entry& e : entries_)
-    if (e.kind == EntryKind::kServer && e.address == address) return &e;
-  return nullptr;
+  auto it = servers_.find(address);
+  return it == servers_.end() ? nullptr : &entries_[it->second];
 }
 
 const ConsoleModel::Entry* ConsoleModel::FindSystem(std::string_view address) const {
-  for (const Entry& e : entries_)
-    if (e.kind != EntryKind::kGroup && e.address == address) return &e;
-  return nullptr;
+  auto it = systems_.find(address);
+  return it == systems_.end() ? nullptr : &entries_[it->second];
 }
 
 const ConsoleModel::Node* ConsoleModel::FindNode(std::string_view key) const {
-  for (const Node& n : nodes_)
-    if (n.address == key) return &n;
-  return nullptr;
+  auto it = nodeIndex_.find(key);
+  return it == nodeIndex_.end() ? nullptr : &nodes_[it->second];
 }
 
-bool ConsoleModel::RunApplication(const Node&, const std::string&) const { return false; }
+bool ConsoleModel::RunApplication(const Node& node, const std::string& commandLine) const {
+  if (!node.runApplication) return false;
+  if (!runLog_.empty()) RecordRun(runLog_, node.address, commandLine);
+  return true;
+}
+
+bool ConsoleModel::TopLevelFails(std::string_view object, std::string_view member) const {
+  for (const auto& [o, m] : topLevelFailures_)
+    if (o == object && m == member) return true;
+  return false;
+}
 
 size_t ConsoleModel::AddEntry(Entry entry) {
+  const size_t index = entries_.size();
+  if (entry.kind == EntryKind::kServer) servers_.emplace(entry.address, index);
+  if (entry.kind != EntryKind::kGroup) systems_.emplace(entry.address, index);
   entries_.push_back(std::move(entry));
-  return entries_.size() - 1;
+  return index;
 }
 
 void ConsoleModel::AppendToGroupList(size_t entryIndex) { groupList_.push_back(entryIndex); }
 
-void ConsoleModel::AddNode(Node node) { nodes_.push_back(std::move(node)); }
+void ConsoleModel::AddNode(Node node) {
+  nodeIndex_.emplace(node.address, nodes_.size());
+  nodes_.push_back(std::move(node));
+}
+
+void ConsoleModel::FailTopLevel(std::string object, std::string member) {
+  topLevelFailures_.emplace_back(std::move(object), std::move(member));
+}
 
 const char* ConsoleModel::TypeName(EntryKind kind) {
   switch (kind) {
@@ -48,6 +95,14 @@ const char* ConsoleModel::TypeName(EntryKind kind) {
     case EntryKind::kWorkstation: return "Workstation";
   }
   return "";
+}
+
+std::string ConsoleModel::TypeName(const Entry& entry) {
+  return entry.typeName ? *entry.typeName : std::string(TypeName(entry.kind));
+}
+
+ModelSource FixedModel(std::shared_ptr<const ConsoleModel> model) {
+  return [model = std::move(model)] { return model; };
 }
 
 }  // namespace orv::console

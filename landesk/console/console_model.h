@@ -7,16 +7,23 @@
 // by all groups nested in it, depth first. Nodes are Desktop Manager's view of
 // managed systems, found by the address an entry carries.
 //
-// A model is built once (by Load, or by a test through the Add calls) and then
-// only read; objects share it through a shared_ptr<const ConsoleModel>, so it is
-// safe to query from any number of threads. Addresses and node keys compare
-// exactly.
+// A model also carries the console's quirks: an entry whose type name is another
+// text (or empty), an entry whose "TypeName" cannot be looked up, and members of
+// entries, nodes and the top-level objects that fail when called.
+//
+// A model is built once (from a model file by console_model_json.h, or by a test
+// through the Add calls) and then only read; objects share it through a
+// shared_ptr<const ConsoleModel>, so it is safe to query from any number of
+// threads. Addresses and node keys compare exactly.
 #ifndef ORV_CONSOLE_CONSOLE_MODEL_H_
 #define ORV_CONSOLE_CONSOLE_MODEL_H_
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -33,6 +40,13 @@ class ConsoleModel {
     std::string name;
     std::string address;          // servers and workstations; empty for a group
     std::vector<size_t> members;  // entry indexes: the members of a group or a server
+
+    // Quirks.
+    std::optional<std::string> typeName;  // answered by TypeName instead of the kind's name
+    bool noTypeName = false;              // GetIDsOfNames("TypeName") fails on this entry
+    std::vector<std::string> fail;        // members (automation names) that fail when called
+
+    bool Fails(std::string_view member) const;
   };
 
   struct Node {
@@ -43,16 +57,24 @@ class ConsoleModel {
     std::string tcpAddress;
     std::string netbiosAddress;
     std::vector<std::pair<std::string, std::string>> values;  // named values, e.g. "DOSVersion"
+    bool runApplication = false;  // what run application answers: whether the program starts
+
+    // Quirk: members (automation names) that fail when called.
+    std::vector<std::string> fail;
+
+    bool Fails(std::string_view member) const;
   };
 
   // The empty console: no entries, no groups, no nodes.
   ConsoleModel() = default;
 
-  // The model the library's objects answer from. At this stage the console is
-  // always empty.
+  // The current model of `$ORV_PREFIX/console.json` (console_model_file.h): the
+  // empty console when the file is missing or malformed.
   static std::shared_ptr<const ConsoleModel> Load();
 
   size_t groupCount() const { return groupList_.size(); }
+  size_t entryCount() const { return entries_.size(); }
+  size_t nodeCount() const { return nodes_.size(); }
   // The entry at `position` (from 0) of the group list; null past the end.
   const Entry* group(size_t position) const;
   // The entry with index `index`; null when there is none.
@@ -63,24 +85,51 @@ class ConsoleModel {
   const Entry* FindSystem(std::string_view address) const;
   // The node whose address is `key`; null when there is none.
   const Node* FindNode(std::string_view key) const;
-  // Starts `commandLine` on the node's managed system; true when it started.
-  // Running programs comes with managed systems in the model; until then no
-  // program starts.
+  // Starts `commandLine` on the node's managed system: answers the node's
+  // runApplication. When the model has a run log, a program that starts is
+  // recorded there as the line "<address>\t<command line>\n".
   bool RunApplication(const Node& node, const std::string& commandLine) const;
+  // The file RunApplication appends to; empty (no record) unless set. A model
+  // read from the prefix's model file records in
+  // `$ORV_PREFIX/run/console-run.log` (console_model_file.h).
+  const std::string& runLog() const { return runLog_; }
 
-  // Building. AddEntry returns the new entry's index.
+  // Quirk: whether `member` of the top-level object `object` ("GroupList",
+  // "ServerFinder", "SystemFinder" or "Nodes") fails when called.
+  bool TopLevelFails(std::string_view object, std::string_view member) const;
+
+  // Building. AddEntry returns the new entry's index. A later entry or node with
+  // an address already present is kept but never found.
   size_t AddEntry(Entry entry);
   void AppendToGroupList(size_t entryIndex);
   void AddNode(Node node);
+  void FailTopLevel(std::string object, std::string member);
+  void SetRunLog(std::string path) { runLog_ = std::move(path); }
 
-  // "Group", "Server" or "Workstation": the type name an entry reports.
+  // "Group", "Server" or "Workstation": the type name an entry of `kind` reports.
   static const char* TypeName(EntryKind kind);
+  // The type name `entry` reports: its quirk's text, or its kind's name.
+  static std::string TypeName(const Entry& entry);
 
  private:
+  using Index = std::map<std::string, size_t, std::less<>>;
+
   std::vector<Entry> entries_;
   std::vector<size_t> groupList_;
   std::vector<Node> nodes_;
+  Index servers_;    // address -> first server
+  Index systems_;    // address -> first server or workstation
+  Index nodeIndex_;  // key -> first node
+  std::vector<std::pair<std::string, std::string>> topLevelFailures_;  // (object, member)
+  std::string runLog_;
 };
+
+// Where objects that answer from "the current model" get it at each call: a
+// fixed model, or the current content of a model file.
+using ModelSource = std::function<std::shared_ptr<const ConsoleModel>()>;
+
+// A source that always gives `model`.
+ModelSource FixedModel(std::shared_ptr<const ConsoleModel> model);
 
 }  // namespace orv::console
 

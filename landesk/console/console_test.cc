@@ -1,6 +1,7 @@
 // The console library as the provider meets it: registered from console.reg.in,
-// created by ProgID through automation, called with the stated forms. The
-// console is empty.
+// created by ProgID through automation, called with the stated forms; the empty
+// console without a model file, and the content of `$ORV_PREFIX/console.json`,
+// followed as the file changes.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
@@ -65,6 +66,24 @@ class ConsoleTest : public ::testing::Test {
     EXPECT_EQ(Invoke(on, id, flags, args, &r), S_OK) << std::hex << id;
     EXPECT_EQ(r.vt(), VT_DISPATCH) << std::hex << id;
     return r.dispatch();
+  }
+
+  void WriteModel(const std::string& text) {
+    std::ofstream f(prefix_.dir() + "/console.json", std::ios::binary | std::ios::trunc);
+    f << text;
+    ASSERT_TRUE(f.good());
+  }
+  static std::u16string Text(const DispatchPtr& on, DISPID id, uint16_t flags, std::vector<Variant> args = {}) {
+    Variant r;
+    EXPECT_EQ(Invoke(on, id, flags, args, &r), S_OK) << std::hex << id;
+    EXPECT_EQ(r.vt(), VT_BSTR) << std::hex << id;
+    return r.bstr();
+  }
+  static int32_t Int(const DispatchPtr& on, DISPID id, uint16_t flags) {
+    Variant r;
+    EXPECT_EQ(Invoke(on, id, flags, {}, &r), S_OK) << std::hex << id;
+    EXPECT_EQ(r.vt(), VT_I4) << std::hex << id;
+    return r.intValue();
   }
 
   platform::testing::ScopedPrefix prefix_;
@@ -173,6 +192,85 @@ TEST_F(ConsoleTest, UnknownClassOfTheLibraryIsNotServed) {
   DispatchPtr obj;
   EXPECT_EQ(CoCreateInstance("Console.Other", &obj), REGDB_E_CLASSNOTREG);
   EXPECT_FALSE(obj);
+}
+
+constexpr const char* kSite = R"({"groups": [{"name": "Sales", "members": [
+    {"server": "FS1", "address": "10.1.0.1", "members": [{"workstation": "PC-7", "address": "10.1.0.7"}]},
+    {"group": "Sales East", "members": [], "typeName": ""},
+    {"workstation": "PC-9", "address": "10.1.0.9"}]}],
+  "nodes": {"10.1.0.7": {"name": "PC-7", "agent": 1, "values": {"ServerName1": "FS1", "DOSVersion": "WIN NT 4.0"},
+      "tcpip": "10.1.0.7", "ipx": "00000001:00A024123456", "netbios": "PC-7", "runApplication": true}}})";
+
+TEST_F(ConsoleTest, ModelFileThroughAutomation) {
+  WriteModel(kSite);
+  DispatchPtr app = Create("SDConsole");
+  DispatchPtr groups = Object(app, d::kGroupList, DISPATCH_METHOD);
+  ASSERT_EQ(Int(groups, d::kCount, DISPATCH_METHOD), 2);
+  DispatchPtr sales = Object(groups, d::kItem, DISPATCH_METHOD, {Variant::I2(1)});
+  EXPECT_EQ(Text(sales, d::kName, DISPATCH_PROPERTYGET), u"Sales");
+  ASSERT_EQ(Int(sales, d::kMemberCount, DISPATCH_PROPERTYGET), 3);
+  std::u16string types;
+  for (int16_t i = 1; i <= 3; ++i) {
+    Variant type;
+    DispatchPtr member = Object(sales, d::kMember, DISPATCH_METHOD, {Variant::I2(i)});
+    ASSERT_EQ(InvokeByName(member, u"TypeName", DISPATCH_METHOD, {}, &type), S_OK);
+    types += u"[" + type.bstr() + u"]";
+  }
+  EXPECT_EQ(types, u"[Server][][Workstation]");
+  EXPECT_EQ(Text(Object(groups, d::kItem, DISPATCH_METHOD, {Variant::I2(2)}), d::kName, DISPATCH_PROPERTYGET),
+            u"Sales East");
+
+  DispatchPtr pc7 = Object(Object(app, d::kSystemFinder, DISPATCH_METHOD), d::kFind, DISPATCH_METHOD,
+                           {Variant::Bstr(u"10.1.0.7")});
+  EXPECT_EQ(Text(pc7, d::kName, DISPATCH_PROPERTYGET), u"PC-7");
+  Variant r = Variant::I4(1);
+  ASSERT_EQ(Invoke(Object(app, d::kServerFinder, DISPATCH_METHOD), d::kFind, DISPATCH_METHOD,
+                   {Variant::Bstr(u"10.1.0.7")}, &r),
+            S_OK);
+  EXPECT_TRUE(r.isEmpty()) << "a workstation is no server";
+
+  DispatchPtr nodes = Object(Create("DTM.Application"), d::kNodes, DISPATCH_PROPERTYGET);
+  DispatchPtr node = Object(nodes, d::kNodeItem, DISPATCH_PROPERTYGET, {Variant::Bstr(u"10.1.0.7")});
+  EXPECT_EQ(Text(node, d::kNamedValue, DISPATCH_METHOD, {Variant::Bstr(u"DOSVersion")}), u"WIN NT 4.0");
+  EXPECT_EQ(Text(node, d::kIpxAddress, DISPATCH_PROPERTYGET), u"00000001:00A024123456");
+  ASSERT_EQ(Invoke(node, d::kRunApplication, DISPATCH_METHOD, {Variant::Bstr(u"REDID.EXE 900 3")}, &r), S_OK);
+  EXPECT_TRUE(r.boolValue());
+  std::ifstream log(prefix_.dir() + "/run/console-run.log", std::ios::binary);
+  std::stringstream text;
+  text << log.rdbuf();
+  EXPECT_EQ(text.str(), "10.1.0.7\tREDID.EXE 900 3\n");
+}
+
+TEST_F(ConsoleTest, ChangesToTheModelFileAreSeenByTheNextCall) {
+  DispatchPtr app = Create("SDConsole.Application");
+  DispatchPtr groups = Object(app, d::kGroupList, DISPATCH_METHOD);
+  DispatchPtr nodes = Object(Create("DTM.Application"), d::kNodes, DISPATCH_PROPERTYGET);
+  EXPECT_EQ(Int(groups, d::kCount, DISPATCH_METHOD), 0) << "no file yet";
+
+  WriteModel(kSite);
+  EXPECT_EQ(Int(groups, d::kCount, DISPATCH_METHOD), 2);
+  DispatchPtr sales = Object(groups, d::kItem, DISPATCH_METHOD, {Variant::I2(1)});
+  DispatchPtr node = Object(nodes, d::kNodeItem, DISPATCH_PROPERTYGET, {Variant::Bstr(u"10.1.0.7")});
+
+  // PC-7 leaves; the group list starts to fail.
+  WriteModel(R"({"groups": [{"name": "Sales"}], "fail": {"GroupList": ["Item"]}})");
+  EXPECT_EQ(Int(groups, d::kCount, DISPATCH_METHOD), 1);
+  Variant r = Variant::I4(1);
+  EXPECT_EQ(Invoke(groups, d::kItem, DISPATCH_METHOD, {Variant::I2(1)}, &r), DISP_E_EXCEPTION);
+  ASSERT_EQ(Invoke(nodes, d::kNodeItem, DISPATCH_PROPERTYGET, {Variant::Bstr(u"10.1.0.7")}, &r), S_OK);
+  EXPECT_TRUE(r.isEmpty());
+  // What was handed out before keeps answering.
+  EXPECT_EQ(Int(sales, d::kMemberCount, DISPATCH_PROPERTYGET), 3);
+  EXPECT_EQ(Text(node, d::kNodeName, DISPATCH_PROPERTYGET), u"PC-7");
+
+  // A malformed file: the empty console, one line on stderr.
+  WriteModel(R"({"groups": [{"name": "Sales"})");
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(Int(groups, d::kCount, DISPATCH_METHOD), 0);
+  EXPECT_EQ(Int(groups, d::kCount, DISPATCH_METHOD), 0);
+  const std::string report = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(report.find("console.json"), std::string::npos) << report;
+  EXPECT_EQ(report.find('\n'), report.size() - 1) << report;
 }
 
 }  // namespace

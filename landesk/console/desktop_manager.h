@@ -11,7 +11,12 @@
 
 namespace orv::console {
 
-// A new application object over `model`; the pointer holds its only reference.
+// A new application object whose objects answer from the model `source`
+// gives at each call of a top-level object (the node collection); the entries and
+// nodes it hands out keep the model they were found in. The pointer holds the
+// object's only reference.
+platform::DispatchPtr MakeDesktopManagerApplication(ModelSource source);
+// The same over one fixed model.
 platform::DispatchPtr MakeDesktopManagerApplication(std::shared_ptr<const ConsoleModel> model);
 
 }  // namespace orv::console

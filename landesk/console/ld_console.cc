@@ -38,9 +38,9 @@ ORV_EXPORT int32_t OrvCreateObject(const char* clsid, orv::platform::IDispatch**
   *out = nullptr;
   try {
     if (SameClsid(clsid, console::kDesktopManagerClsid)) {
-      *out = console::MakeDesktopManagerApplication(console::ConsoleModel::Load()).Detach();
+      *out = console::MakeDesktopManagerApplication(&console::ConsoleModel::Load).Detach();
     } else if (SameClsid(clsid, console::kSdConsoleClsid) || SameClsid(clsid, console::kSdConsoleApplicationClsid)) {
-      *out = console::MakeConsoleApplication(console::ConsoleModel::Load()).Detach();
+      *out = console::MakeConsoleApplication(&console::ConsoleModel::Load).Detach();
     } else {
       return platform::REGDB_E_CLASSNOTREG;
     }

@@ -13,7 +13,12 @@
 
 namespace orv::console {
 
-// A new application object over `model`; the pointer holds its only reference.
+// A new application object whose objects answer from the model `source`
+// gives at each call of a top-level object (the group list, the finders); the entries and
+// nodes it hands out keep the model they were found in. The pointer holds the
+// object's only reference.
+platform::DispatchPtr MakeConsoleApplication(ModelSource source);
+// The same over one fixed model.
 platform::DispatchPtr MakeConsoleApplication(std::shared_ptr<const ConsoleModel> model);
 
 }  // namespace orv::console

@@ -12,9 +12,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 #include "frame/orv_cmd.h"
 #include "platform/automation.h"
+#include "util/status.h"
 
 namespace orv::discovery {
 class topoNode;
@@ -44,12 +46,23 @@ class DiscCallback {
   OrvCmd* confirmation() const { return confirmation_.get(); }
   uint32_t ready() const { return ready_; }
   uint16_t walkFlags() const { return walkFlags_; }
+  void setWalkFlags(uint16_t flags) { walkFlags_ = flags; }
+
+  // A callback that cannot finish its work (a console or Desktop Manager call
+  // failed) records the failure; the walk then stops and answers 14. The first
+  // failure is kept.
+  void Fail(Status failure) {
+    if (failure_.ok()) failure_ = std::move(failure);
+  }
+  bool failed() const { return !failure_.ok(); }
+  const Status& failure() const { return failure_; }
 
  protected:
   std::unique_ptr<OrvCmd> request_;
   std::unique_ptr<OrvCmd> confirmation_;
   uint32_t ready_ = 1;
   uint16_t walkFlags_ = 0;
+  Status failure_;
 };
 
 }  // namespace orv::frame

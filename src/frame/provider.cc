@@ -1,13 +1,16 @@
 #include "frame/provider.h"
 
+#include <utility>
+
 #include "diag/event_log.h"
 #include "diag/trace.h"
 #include "platform/clock.h"
 
 namespace orv::frame {
 
-ProviderContext::ProviderContext(platform::ModuleHandle module, const ProviderConfig& config)
-    : module_(module), alertTypes_(std::make_unique<alerts::AlertTypeTable>()) {
+ProviderContext::ProviderContext(platform::ModuleHandle module, const ProviderConfig& config,
+                                 inventory::InventoryDb* inventory)
+    : module_(module), inventory_(inventory), alertTypes_(std::make_unique<alerts::AlertTypeTable>()) {
   ORV_TRACE(0x1, 0x40, "\nORV to LANDesk Provider Initializing");
   ORV_TRACE(0x2, 0x40, "\nProvider path is %s", config.moduleDirectory.c_str());
 
@@ -47,16 +50,21 @@ ProviderContext::ProviderContext(platform::ModuleHandle module, const ProviderCo
       consoleObjects_[i] = r.dispatch();
   }
 
-  topology_ = std::make_unique<discovery::LDdiscover>(consoleObjects_[kGroupListIndex], config.groupIdFile,
+  discovery::ConsoleObjects topologyObjects{consoleObjects_[kGroupListIndex], consoleObjects_[kServerFinderIndex],
+                                             consoleObjects_[kSystemFinderIndex], nodeCollection_};
+  // The stores map the configured Windows paths to the prefix's drives themselves.
+  topology_ = std::make_unique<discovery::LDdiscover>(std::move(topologyObjects), inventory_, config.groupIdFile,
                                                       config.systemIdFile);
 }
 
 ProviderContext::~ProviderContext() {
+  // The topology saves its stores and lets go of its own references to the
+  // console objects while automation is still initialised.
+  topology_.reset();
   nodeCollection_.Reset();
   desktopManager_.Reset();
   for (auto& o : consoleObjects_) o.Reset();
   console_.Reset();
-  topology_.reset();
   if (oleInitialised_) platform::CoUninitialize();
   alertTypes_.reset();
   alertWindow_.reset();
@@ -67,7 +75,7 @@ Provider::Provider(platform::ModuleHandle module, const ProviderConfig& config) 
   diag::LogEvent(3004, platform::LongDateTimeString(config.loadTime).c_str());
   LoadAlertHook(config.moduleDirectory);
   inventory_ = std::make_unique<inventory::DmiGroups>(config.databaseDirectory);
-  context_ = std::make_unique<ProviderContext>(module, config);
+  context_ = std::make_unique<ProviderContext>(module, config, inventory_.get());
   engine_ = std::make_unique<fileops::OrvTranEngine>();
 }
 

@@ -34,11 +34,16 @@ inline constexpr uint32_t kServerFailed = 2;
 // Dispatch IDs of the console members the context fetches.
 inline constexpr platform::DISPID kDispNodeCollection = 0x6001010E;
 inline constexpr platform::DISPID kConsoleObjectMethods[6] = {0x11, 0x13, 0x14, 0x15, 0x16, 0x16};
-inline constexpr size_t kGroupListIndex = 1;  // the object of method 0x13
+inline constexpr size_t kGroupListIndex = 1;     // the object of method 0x13
+inline constexpr size_t kServerFinderIndex = 2;  // the object of method 0x14
+inline constexpr size_t kSystemFinderIndex = 4;  // the object of method 0x16
 
 class ProviderContext {
  public:
-  ProviderContext(platform::ModuleHandle module, const ProviderConfig& config);
+  // `inventory` (borrowed; may be null) gives the topology its machine IDs; it
+  // outlives the context.
+  ProviderContext(platform::ModuleHandle module, const ProviderConfig& config,
+                  inventory::InventoryDb* inventory = nullptr);
   ~ProviderContext();
   ProviderContext(const ProviderContext&) = delete;
   ProviderContext& operator=(const ProviderContext&) = delete;
@@ -50,6 +55,7 @@ class ProviderContext {
   const platform::DispatchPtr& console() const { return console_; }
   const platform::DispatchPtr& consoleObject(size_t i) const { return consoleObjects_[i]; }
   discovery::LDdiscover* topology() const { return topology_.get(); }
+  inventory::InventoryDb* inventory() const { return inventory_; }
   alerts::AlertTypeTable* alertTypes() const { return alertTypes_.get(); }
 
  private:
@@ -60,6 +66,7 @@ class ProviderContext {
   platform::DispatchPtr console_;
   platform::DispatchPtr nodeCollection_;
   std::array<platform::DispatchPtr, 6> consoleObjects_;
+  inventory::InventoryDb* inventory_;
   std::unique_ptr<discovery::LDdiscover> topology_;
   std::unique_ptr<alerts::AlertTypeTable> alertTypes_;
   std::unique_ptr<alerts::AlertWindowThread> alertWindow_;

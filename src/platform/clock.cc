@@ -55,6 +55,23 @@ LocalTime ToLocalTime(TimePoint t) {
   return lt;
 }
 
+TimePoint FromLocalTime(const LocalTime& lt) {
+  struct tm tm {};
+  tm.tm_year = lt.year - 1900;
+  tm.tm_mon = lt.month - 1;
+  tm.tm_mday = lt.day;
+  tm.tm_hour = lt.hour;
+  tm.tm_min = lt.minute;
+  tm.tm_sec = lt.second;
+  tm.tm_isdst = -1;
+  // mktime answers -1 both for failure and for 23:59:59 on 1969-12-31; tm_wday,
+  // which only a successful call sets, tells them apart.
+  tm.tm_wday = -1;
+  const time_t seconds = mktime(&tm);
+  if (seconds == static_cast<time_t>(-1) && tm.tm_wday == -1) return TimePoint{};
+  return Clock::from_time_t(seconds) + std::chrono::milliseconds(lt.millisecond);
+}
+
 int StandardOffsetMinutes() {
   tzset();
   // Mid-January and mid-July of this year: in a zone with daylight saving one of

@@ -18,6 +18,9 @@ struct LocalTime {
 };
 
 LocalTime ToLocalTime(TimePoint t);
+// The moment the local calendar fields name (weekday ignored), with the host's
+// daylight-saving rule for that date; the epoch when the fields name no time.
+TimePoint FromLocalTime(const LocalTime& lt);
 // Offset of local standard time from UTC in minutes east (daylight saving not applied).
 int StandardOffsetMinutes();
 // The 28-character date-time string of `t` in local time with the standard offset.

@@ -95,6 +95,19 @@ TEST_F(ClockTest, LocalTimeFields) {
   EXPECT_EQ(lt.weekday, 2);  // Tuesday
 }
 
+TEST_F(ClockTest, FromLocalTimeIsTheInverseOfToLocalTime) {
+  SetZone("CET-1CEST,M3.5.0,M10.5.0/3");
+  LocalTime lt;
+  lt.year = 1961, lt.month = 1, lt.day = 25, lt.hour = 12, lt.minute = 34, lt.second = 56;
+  EXPECT_EQ(FromLocalTime(lt), Utc(1961, 1, 25, 11, 34, 56));
+  lt.year = 2026, lt.month = 7, lt.day = 1, lt.millisecond = 5;  // daylight saving time
+  EXPECT_EQ(FromLocalTime(lt), Utc(2026, 7, 1, 10, 34, 56, 5));
+  SetZone("UTC0");
+  lt = LocalTime{};
+  lt.year = 1969, lt.month = 12, lt.day = 31, lt.hour = 23, lt.minute = 59, lt.second = 59;
+  EXPECT_EQ(FromLocalTime(lt), Utc(1969, 12, 31, 23, 59, 59));  // mktime's -1 that is a time
+}
+
 TEST_F(ClockTest, TimesBeforeTheEpochRoundDown) {
   SetZone("UTC0");
   LocalTime lt = ToLocalTime(Utc(1969, 12, 31, 23, 59, 59, 750));

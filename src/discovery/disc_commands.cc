@@ -1,0 +1,269 @@
+#include "discovery/disc_commands.h"
+
+#include <memory>
+#include <utility>
+
+#include "diag/trace.h"
+#include "discovery/console_access.h"
+#include "discovery/detail_catalogue.h"
+#include "discovery/ld_discover.h"
+#include "discovery/topo_node.h"
+#include "frame/attrib_value.h"
+#include "protocol/ids.h"
+
+namespace orv::discovery {
+namespace {
+
+constexpr uint32_t kTraceCategory = 0x80;
+using frame::OrvCmd;
+
+// Wraps the request (private copy, owned) and starts the confirmation (not
+// owned) into the handler's block objects, keeping typed pointers to both.
+template <typename Req, typename Cnf>
+void StartBlocks(const void* block, std::unique_ptr<OrvCmd>* request, std::unique_ptr<OrvCmd>* confirmation,
+                 Req** req, Cnf** cnf) {
+  auto r = std::make_unique<Req>(block, OrvCmd::kWrapRequest, 1, 1);
+  auto c = std::make_unique<Cnf>(block, OrvCmd::kStartConfirm, 1, 0);
+  *req = r.get();
+  *cnf = c.get();
+  *request = std::move(r);
+  *confirmation = std::move(c);
+}
+
+// The Desktop Manager node of a system node (empty when Desktop Manager has none).
+Status FindDesktopManagerNode(const DiscoveryServices& services, const topoNode& node, platform::DispatchPtr* dm) {
+  return console::FindNode(services.nodeCollection, node.address(), dm);
+}
+
+void TraceFailure(const char* where, const Status& s) {
+  ORV_TRACE(0x1, kTraceCategory, "\nError: %s - %s", where, s.ToString().c_str());
+}
+
+// The return code of a walk that reported to `cb`: a failure in a callback is an
+// access error, whatever the walk answered.
+uint32_t WalkResult(uint32_t walkCode, const frame::DiscCallback& cb) {
+  return cb.failed() ? protocol::ORV_PROVIDER_ACCESS_ERROR : walkCode;
+}
+
+// Sets the return code; only a successful command carries its records, so a
+// failure part way through a walk answers nothing half-done.
+template <typename Cnf>
+void FinishList(uint32_t code, const std::vector<frame::OrvDetailList>& records, Cnf* cnf) {
+  if (code == protocol::ORV_SUCCESS)
+    for (const auto& r : records) cnf->AddRecord(r);
+  cnf->SetReturnCode(code);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// 0: ORV_DISC_GET_SUPPORTED_FEATURES.
+
+OrvDiscGetSupportedFeatures::OrvDiscGetSupportedFeatures(const void* block) {
+  ORV_TRACE(0x2, kTraceCategory, "\n***** OrvDiscGetSupportedFeatures.");
+  StartBlocks(block, &request_, &confirmation_, &req_, &cnf_);
+  cnf_->WriteFeatures();
+  cnf_->SetReturnCode(protocol::ORV_SUCCESS);
+}
+
+// ---------------------------------------------------------------------------
+// 1: ORV_DISC_GET_GROUPS.
+
+OrvDiscGetGroups::OrvDiscGetGroups(const void* block) : OrvDiscGetGroups(block, ProviderDiscoveryServices()) {}
+
+OrvDiscGetGroups::OrvDiscGetGroups(const void* block, DiscoveryServices services) {
+  StartBlocks(block, &request_, &confirmation_, &req_, &cnf_);
+  groupID_ = req_->parentGroupID();
+  ORV_TRACE(0x2, kTraceCategory, "\n***** OrvDiscGetGroups: groupID = 0x%08x", groupID_);
+  details_ = req_->detailIds();
+  setWalkFlags(frame::kWalkClearGroupMarks);
+  if (!services.topology) {
+    cnf_->SetReturnCode(protocol::ORV_PROVIDER_ACCESS_ERROR);
+    return;
+  }
+  FinishList(WalkResult(services.topology->discoverGroup(groupID_, this), *this), records_, cnf_);
+}
+
+void OrvDiscGetGroups::CBgrp(topoNode* node, const platform::DispatchPtr&) {
+  if (failed()) return;
+  frame::OrvGroupDetailList record(node->id());
+  AddGroupDetails(*node, details_, &record);
+  records_.push_back(std::move(record));
+}
+
+// ---------------------------------------------------------------------------
+// 2: ORV_DISC_GET_SYSTEMS_BY_GROUP.
+
+OrvDiscGetSystemsByGroup::OrvDiscGetSystemsByGroup(const void* block)
+    : OrvDiscGetSystemsByGroup(block, ProviderDiscoveryServices()) {}
+
+OrvDiscGetSystemsByGroup::OrvDiscGetSystemsByGroup(const void* block, DiscoveryServices services)
+    : services_(std::move(services)) {
+  StartBlocks(block, &request_, &confirmation_, &req_, &cnf_);
+  groupID_ = req_->parentGroupID();
+  ORV_TRACE(0x2, kTraceCategory, "\n***** OrvDiscGetSystemsByGroup: groupID = 0x%08x", groupID_);
+  details_ = req_->detailIds();
+  setWalkFlags(frame::kWalkClearGroupMarks | frame::kWalkClearSystemMarks);
+  if (!services_.topology) {
+    cnf_->SetReturnCode(protocol::ORV_PROVIDER_ACCESS_ERROR);
+    return;
+  }
+  FinishList(WalkResult(services_.topology->discoverGroup(groupID_, this), *this), records_, cnf_);
+}
+
+void OrvDiscGetSystemsByGroup::CBaddr(topoNode* node, const platform::DispatchPtr&) {
+  if (failed()) return;
+  platform::DispatchPtr dm;
+  Status s = FindDesktopManagerNode(services_, *node, &dm);
+  frame::OrvSystemDetailList record(node->id());
+  if (s.ok()) s = SystemDetailSource(node, dm, &services_.machineValue).AddDetails(details_, &record);
+  if (!s.ok()) {
+    TraceFailure("OrvDiscGetSystemsByGroup::CBaddr", s);
+    Fail(std::move(s));
+    return;
+  }
+  records_.push_back(std::move(record));
+}
+
+// ---------------------------------------------------------------------------
+// 3: ORV_DISC_GET_SYSTEMS_BY_SUBSYSTEMS.
+
+OrvDiscGetSystemsBySubsystems::OrvDiscGetSystemsBySubsystems(const void* block)
+    : OrvDiscGetSystemsBySubsystems(block, ProviderDiscoveryServices()) {}
+
+OrvDiscGetSystemsBySubsystems::OrvDiscGetSystemsBySubsystems(const void* block, DiscoveryServices services)
+    : services_(std::move(services)) {
+  StartBlocks(block, &request_, &confirmation_, &req_, &cnf_);
+  groupID_ = req_->parentGroupID();
+  subsystemID_ = req_->subsystemID();
+  ORV_TRACE(0x2, kTraceCategory, "\n***** OrvDiscGetSystemsBySubsystems: groupID = 0x%08x, subsystem = 0x%08x",
+            groupID_, subsystemID_);
+  details_ = req_->detailIds();
+  setWalkFlags(frame::kWalkClearGroupMarks | frame::kWalkClearSystemMarks);
+  if (!services_.topology) {
+    cnf_->SetReturnCode(protocol::ORV_PROVIDER_ACCESS_ERROR);
+    return;
+  }
+  FinishList(WalkResult(services_.topology->discoverGroup(groupID_, this), *this), records_, cnf_);
+}
+
+void OrvDiscGetSystemsBySubsystems::CBaddr(topoNode* node, const platform::DispatchPtr&) {
+  if (failed()) return;
+  platform::DispatchPtr dm;
+  Status s = FindDesktopManagerNode(services_, *node, &dm);
+  SystemDetailSource source(node, dm, &services_.machineValue);
+  bool supported = false;
+  if (s.ok()) s = source.Supports(subsystemID_, &supported);
+  frame::OrvSystemDetailList record(node->id());
+  if (s.ok() && supported) s = source.AddDetails(details_, &record);
+  if (!s.ok()) {
+    TraceFailure("OrvDiscGetSystemsBySubsystems::CBaddr", s);
+    Fail(std::move(s));
+    return;
+  }
+  if (supported) records_.push_back(std::move(record));
+}
+
+// ---------------------------------------------------------------------------
+// 4: ORV_DISC_GET_GROUP_DETAILS.
+
+OrvDiscGetGroupDetails::OrvDiscGetGroupDetails(const void* block)
+    : OrvDiscGetGroupDetails(block, ProviderDiscoveryServices()) {}
+
+OrvDiscGetGroupDetails::OrvDiscGetGroupDetails(const void* block, DiscoveryServices services) {
+  StartBlocks(block, &request_, &confirmation_, &req_, &cnf_);
+  const uint32_t groupID = req_->groupID();
+  ORV_TRACE(0x2, kTraceCategory, "\n***** OrvDiscGetGroupDetails: groupID = 0x%08x", groupID);
+  cnf_->SetID(groupID);
+  if (groupID == 0) {  // the root has no details
+    cnf_->SetReturnCode(protocol::ORV_SUCCESS);
+    return;
+  }
+  if (!services.topology) {
+    cnf_->SetReturnCode(protocol::ORV_PROVIDER_ACCESS_ERROR);
+    return;
+  }
+  // The store alone answers; the console is not asked.
+  const topoNode* node = services.topology->groups().lookup(groupID);
+  if (!node || node->kind() != kKindGroup) {
+    cnf_->SetReturnCode(protocol::ORV_INVALID_GROUP_ID);
+    return;
+  }
+  frame::OrvGroupDetailList values(groupID);
+  AddGroupDetails(*node, req_->detailIds(), &values);
+  cnf_->AddValues(values);
+  cnf_->SetReturnCode(protocol::ORV_SUCCESS);
+}
+
+// ---------------------------------------------------------------------------
+// 5: ORV_DISC_GET_SYSTEM_DETAILS.
+
+OrvDiscGetSystemDetails::OrvDiscGetSystemDetails(const void* block)
+    : OrvDiscGetSystemDetails(block, ProviderDiscoveryServices()) {}
+
+OrvDiscGetSystemDetails::OrvDiscGetSystemDetails(const void* block, DiscoveryServices services)
+    : services_(std::move(services)) {
+  StartBlocks(block, &request_, &confirmation_, &req_, &cnf_);
+  systemID_ = req_->systemID();
+  ORV_TRACE(0x2, kTraceCategory, "\n***** OrvDiscGetSystemDetails: systemID = 0x%08x", systemID_);
+  details_ = req_->detailIds();
+  setWalkFlags(frame::kWalkReportMarked);
+  if (!services_.topology) {
+    cnf_->SetReturnCode(protocol::ORV_PROVIDER_ACCESS_ERROR);
+    return;
+  }
+  const uint32_t code = WalkResult(services_.topology->discoverStation(systemID_, this), *this);
+  if (code == protocol::ORV_SUCCESS && !records_.empty()) {
+    cnf_->SetID(records_.back().id());
+    cnf_->AddValues(records_.back());
+  }
+  cnf_->SetReturnCode(code);
+}
+
+void OrvDiscGetSystemDetails::CBaddr(topoNode* node, const platform::DispatchPtr&) {
+  if (failed()) return;
+  platform::DispatchPtr dm;
+  Status s = FindDesktopManagerNode(services_, *node, &dm);
+  frame::OrvSystemDetailList values(node->id());
+  if (s.ok()) s = SystemDetailSource(node, dm, &services_.machineValue).AddDetails(details_, &values);
+  if (!s.ok()) {
+    TraceFailure("OrvDiscGetSystemDetails::CBaddr", s);
+    Fail(std::move(s));
+    return;
+  }
+  records_.clear();
+  records_.push_back(std::move(values));
+}
+
+// ---------------------------------------------------------------------------
+// 6 and 7: ORV_DISC_GET_GROUP_DETAIL_DESC and ORV_DISC_GET_SYSTEM_DETAIL_DESC.
+
+namespace {
+
+template <typename Cnf>
+void Describe(const DetailDescription* d, Cnf* cnf) {
+  if (!d) {
+    cnf->SetReturnCode(protocol::ORV_GENERAL_FAILURE);
+    return;
+  }
+  cnf->SetStrings(ProviderString(d->label).c_str(), ProviderString(d->description).c_str(), "");
+  cnf->SetReturnCode(protocol::ORV_SUCCESS);
+}
+
+}  // namespace
+
+OrvDiscGetGroupDetailDesc::OrvDiscGetGroupDetailDesc(const void* block) {
+  StartBlocks(block, &request_, &confirmation_, &req_, &cnf_);
+  const uint32_t detail = req_->groupDetailAttrib();
+  ORV_TRACE(0x2, kTraceCategory, "\n***** OrvDiscGetGroupDetailDesc: groupDetailAttrib = 0x%08x", detail);
+  Describe(FindGroupDetailDescription(detail), cnf_);
+}
+
+OrvDiscGetSystemDetailDesc::OrvDiscGetSystemDetailDesc(const void* block) {
+  StartBlocks(block, &request_, &confirmation_, &req_, &cnf_);
+  const uint32_t detail = req_->systemDetailAttrib();
+  ORV_TRACE(0x2, kTraceCategory, "\n***** OrvDiscGetSystemDetailDesc: systemDetailAttrib = 0x%08x", detail);
+  Describe(FindSystemDetailDescription(detail), cnf_);
+}
+
+}  // namespace orv::discovery
