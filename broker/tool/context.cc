@@ -20,15 +20,9 @@ bool Context::LoadProvider() {
 }
 
 int Context::SendAndShow(const std::vector<uint8_t>& request, bool withHeader) {
-  if (!LoadProvider()) return kExitTransport;
-  SendOptions send;
-  send.timeout = options_.timeout;
   Exchange x;
-  Status s = host_.Send(request, send, &x);
-  if (!s.ok()) {
-    Complain(s.ToString());
-    return s.code() == Status::kInvalidArgument ? kExitUsage : kExitTransport;
-  }
+  const int code = Transfer(request, &x);
+  if (code != kExitOk) return code;
   const protocol::ByteView cnf(x.confirmation.data(), x.confirmation.size());
   if (options_.json) {
     nlohmann::json j = BlockJson(cnf, protocol::BodyForm::kConfirm);
@@ -41,16 +35,21 @@ int Context::SendAndShow(const std::vector<uint8_t>& request, bool withHeader) {
 }
 
 int Context::Send(const std::vector<uint8_t>& request, std::vector<uint8_t>* confirmation) {
+  Exchange x;
+  const int code = Transfer(request, &x);
+  if (code == kExitOk) *confirmation = std::move(x.confirmation);
+  return code;
+}
+
+int Context::Transfer(const std::vector<uint8_t>& request, Exchange* x) {
   if (!LoadProvider()) return kExitTransport;
   SendOptions send;
   send.timeout = options_.timeout;
-  Exchange x;
-  Status s = host_.Send(request, send, &x);
+  Status s = host_.Send(request, send, x);
   if (!s.ok()) {
     Complain(s.ToString());
     return s.code() == Status::kInvalidArgument ? kExitUsage : kExitTransport;
   }
-  *confirmation = std::move(x.confirmation);
   return kExitOk;
 }
 

@@ -66,6 +66,10 @@ class Context {
   void Complain(const std::string& message) const;
 
  private:
+  // Loads the provider and sends `request`: 0, or (having said why on err) 2 or 3
+  // as for Send.
+  int Transfer(const std::vector<uint8_t>& request, Exchange* x);
+
   GlobalOptions options_;
   FILE* out_;
   FILE* err_;

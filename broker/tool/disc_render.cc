@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "broker/hex.h"
+#include "broker/tool/render.h"
 #include "protocol/ids.h"
 #include "protocol/names.h"
 #include "protocol/strings.h"
@@ -18,28 +19,7 @@ constexpr uint32_t kDetailType = 2;
 constexpr uint32_t kDetailAvailability = 3;
 constexpr uint32_t kDetailOrvSystems = 5;
 
-std::string Hex32(uint32_t v) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "0x%08" PRIX32, v);
-  return buf;
-}
 
-std::string Quoted(const std::string& s) {
-  std::string q = "\"";
-  for (unsigned char c : s) {
-    if (c == '"' || c == '\\') {
-      q += '\\';
-      q += static_cast<char>(c);
-    } else if (c < 0x20 || c == 0x7F) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\x%02X", c);
-      q += buf;
-    } else {
-      q += static_cast<char>(c);
-    }
-  }
-  return q + "\"";
-}
 
 const char* DetailName(DetailKind kind, uint32_t id) {
   return kind == DetailKind::kGroup ? protocol::GroupDetailName(id) : protocol::SystemDetailName(id);
@@ -75,6 +55,12 @@ std::string Plural(size_t n, const char* one, const char* many) {
 
 }  // namespace
 
+std::string Hex32(uint32_t v) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "0x%08" PRIX32, v);
+  return buf;
+}
+
 std::string DetailMeaning(DetailKind kind, uint32_t attributeID, uint64_t number) {
   if (attributeID == kDetailType) {
     if (number == 0) return "server";
@@ -103,10 +89,10 @@ std::string DiscValueText(const AttribValue& v, DetailKind kind) {
     return meaning.empty() ? s : s + " (" + meaning + ")";
   }
   switch (v.type) {
-    case protocol::ORV_STRING: return Quoted(protocol::Utf16ToUtf8(v.text));
+    case protocol::ORV_STRING: return Quoted(protocol::Utf16ToUtf8(v.text), true);
     case protocol::ORV_OCTET:
-      return v.bytes.empty() ? "(no octets)" : Quoted(v.bytes) + " (octets " + OctetsHex(v.bytes) + ")";
-    case protocol::ORV_DATETIME: return Quoted(v.bytes);
+      return v.bytes.empty() ? "(no octets)" : Quoted(v.bytes, true) + " (octets " + OctetsHex(v.bytes) + ")";
+    case protocol::ORV_DATETIME: return Quoted(v.bytes, true);
     case protocol::ORV_FLOAT:
     case protocol::ORV_DOUBLE: {
       char buf[40];
@@ -186,9 +172,9 @@ std::string DiscAnswerText(const DiscAnswer& a) {
     case protocol::ORV_DISC_GET_GROUP_DETAIL_DESC:
     case protocol::ORV_DISC_GET_SYSTEM_DETAIL_DESC:
       if (!a.description.present) return s + "(no description)\n";
-      s += "label: " + Quoted(a.description.label) + "\n";
-      s += "description: " + Quoted(a.description.description) + "\n";
-      return s + "ID string: " + Quoted(a.description.idString) + "\n";
+      s += "label: " + Quoted(a.description.label, true) + "\n";
+      s += "description: " + Quoted(a.description.description, true) + "\n";
+      return s + "ID string: " + Quoted(a.description.idString, true) + "\n";
     default: return s;
   }
 }

@@ -32,6 +32,9 @@
 
 namespace orv::broker::tool {
 
+// An ID as the discovery answers show it: "0x0000001A".
+std::string Hex32(uint32_t v);
+
 // What a value of a detail means, "" when nothing more than the number:
 // Type 4 "group", 0 "server", 7 "workstation"; Availability 2 "off-line",
 // 3 "on-line"; ORV systems 1 "Discovery", 2 "Inventory", 3 "File", 4 "Execute".

@@ -27,24 +27,6 @@ std::string HexNumber(uint64_t v, uint8_t bits) {
   return buf;
 }
 
-// A text in double quotes, with quotes and control characters escaped (Windows
-// paths keep their single backslashes).
-std::string Quoted(const std::string& s) {
-  std::string q = "\"";
-  for (unsigned char c : s) {
-    if (c == '"') {
-      q += '\\';
-      q += static_cast<char>(c);
-    } else if (c < 0x20 || c == 0x7F) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\x%02X", c);
-      q += buf;
-    } else {
-      q += static_cast<char>(c);
-    }
-  }
-  return q + "\"";
-}
 
 std::string OctetsHex(const std::string& octets) { return FormatHex(ByteView(octets.data(), octets.size())); }
 
@@ -273,6 +255,23 @@ void AddBodyJson(const Parsed& p, json* j) {
 }
 
 }  // namespace
+
+std::string Quoted(const std::string& s, bool escapeBackslashes) {
+  std::string q = "\"";
+  for (unsigned char c : s) {
+    if (c == '"' || (escapeBackslashes && c == '\\')) {
+      q += '\\';
+      q += static_cast<char>(c);
+    } else if (c < 0x20 || c == 0x7F) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\x%02X", c);
+      q += buf;
+    } else {
+      q += static_cast<char>(c);
+    }
+  }
+  return q + "\"";
+}
 
 std::string FieldsText(const std::vector<BodyField>& fields, int depth) {
   std::string s;

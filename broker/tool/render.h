@@ -43,6 +43,10 @@ nlohmann::json FieldsJson(const std::vector<protocol::BodyField>& fields);
 // JSON as printed: indented by two, with invalid UTF-8 replaced rather than refused.
 std::string DumpJson(const nlohmann::json& j);
 
+// A text in double quotes, with quotes and control characters escaped (\xNN);
+// backslashes too when asked (Windows paths keep their single backslashes).
+std::string Quoted(const std::string& s, bool escapeBackslashes = false);
+
 }  // namespace orv::broker::tool
 
 #endif  // ORV_BROKER_TOOL_RENDER_H_

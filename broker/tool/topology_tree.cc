@@ -5,6 +5,7 @@
 #include <set>
 #include <utility>
 
+#include "broker/tool/disc_render.h"
 #include "protocol/ids.h"
 #include "protocol/strings.h"
 
@@ -21,12 +22,6 @@ constexpr uint32_t kTypeGroup = 4;
 constexpr uint32_t kTypeServer = 0;
 constexpr uint32_t kTypeWorkstation = 7;
 constexpr uint32_t kAvailabilityOnline = 3;
-
-std::string Hex32(uint32_t v) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "0x%08" PRIX32, v);
-  return buf;
-}
 
 const protocol::AttribValue* FindValue(const protocol::DetailRecord& r, uint32_t attributeID) {
   for (const protocol::AttribValue& v : r.values)

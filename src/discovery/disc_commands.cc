@@ -1,6 +1,7 @@
 #include "discovery/disc_commands.h"
 
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "diag/trace.h"
@@ -54,6 +55,41 @@ void FinishList(uint32_t code, const std::vector<frame::OrvDetailList>& records,
   cnf->SetReturnCode(code);
 }
 
+// Walks `groupID` with the handler as callback and finishes its list
+// confirmation; without a topology the provider cannot answer (14).
+template <typename Cnf>
+void WalkAndFinish(LDdiscover* topology, uint32_t groupID, frame::DiscCallback* handler,
+                   const std::vector<frame::OrvDetailList>& records, Cnf* cnf) {
+  if (!topology) {
+    cnf->SetReturnCode(protocol::ORV_PROVIDER_ACCESS_ERROR);
+    return;
+  }
+  FinishList(WalkResult(topology->discoverGroup(groupID, handler), *handler), records, cnf);
+}
+
+// The record of one system a walk reached: its Desktop Manager node, then the
+// requested details in request order. With `subsystem`, only a system that
+// supports it gets a record (*record stays empty otherwise). A failing console
+// call is traced under `where` and recorded on `handler`, which the walk then
+// ends with 14.
+void BuildSystemRecord(frame::DiscCallback* handler, const char* where, DiscoveryServices& services, topoNode* node,
+                       const std::vector<uint32_t>& details, const uint32_t* subsystem,
+                       std::optional<frame::OrvSystemDetailList>* record) {
+  platform::DispatchPtr dm;
+  Status s = FindDesktopManagerNode(services, *node, &dm);
+  SystemDetailSource source(node, dm, &services.machineValue);
+  bool supported = true;
+  if (s.ok() && subsystem) s = source.Supports(*subsystem, &supported);
+  frame::OrvSystemDetailList values(node->id());
+  if (s.ok() && supported) s = source.AddDetails(details, &values);
+  if (!s.ok()) {
+    TraceFailure(where, s);
+    handler->Fail(std::move(s));
+    return;
+  }
+  if (supported) record->emplace(std::move(values));
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -77,11 +113,7 @@ OrvDiscGetGroups::OrvDiscGetGroups(const void* block, DiscoveryServices services
   ORV_TRACE(0x2, kTraceCategory, "\n***** OrvDiscGetGroups: groupID = 0x%08x", groupID_);
   details_ = req_->detailIds();
   setWalkFlags(frame::kWalkClearGroupMarks);
-  if (!services.topology) {
-    cnf_->SetReturnCode(protocol::ORV_PROVIDER_ACCESS_ERROR);
-    return;
-  }
-  FinishList(WalkResult(services.topology->discoverGroup(groupID_, this), *this), records_, cnf_);
+  WalkAndFinish(services.topology, groupID_, this, records_, cnf_);
 }
 
 void OrvDiscGetGroups::CBgrp(topoNode* node, const platform::DispatchPtr&) {
@@ -104,25 +136,14 @@ OrvDiscGetSystemsByGroup::OrvDiscGetSystemsByGroup(const void* block, DiscoveryS
   ORV_TRACE(0x2, kTraceCategory, "\n***** OrvDiscGetSystemsByGroup: groupID = 0x%08x", groupID_);
   details_ = req_->detailIds();
   setWalkFlags(frame::kWalkClearGroupMarks | frame::kWalkClearSystemMarks);
-  if (!services_.topology) {
-    cnf_->SetReturnCode(protocol::ORV_PROVIDER_ACCESS_ERROR);
-    return;
-  }
-  FinishList(WalkResult(services_.topology->discoverGroup(groupID_, this), *this), records_, cnf_);
+  WalkAndFinish(services_.topology, groupID_, this, records_, cnf_);
 }
 
 void OrvDiscGetSystemsByGroup::CBaddr(topoNode* node, const platform::DispatchPtr&) {
   if (failed()) return;
-  platform::DispatchPtr dm;
-  Status s = FindDesktopManagerNode(services_, *node, &dm);
-  frame::OrvSystemDetailList record(node->id());
-  if (s.ok()) s = SystemDetailSource(node, dm, &services_.machineValue).AddDetails(details_, &record);
-  if (!s.ok()) {
-    TraceFailure("OrvDiscGetSystemsByGroup::CBaddr", s);
-    Fail(std::move(s));
-    return;
-  }
-  records_.push_back(std::move(record));
+  std::optional<frame::OrvSystemDetailList> record;
+  BuildSystemRecord(this, "OrvDiscGetSystemsByGroup::CBaddr", services_, node, details_, nullptr, &record);
+  if (record) records_.push_back(std::move(*record));
 }
 
 // ---------------------------------------------------------------------------
@@ -140,28 +161,15 @@ OrvDiscGetSystemsBySubsystems::OrvDiscGetSystemsBySubsystems(const void* block, 
             groupID_, subsystemID_);
   details_ = req_->detailIds();
   setWalkFlags(frame::kWalkClearGroupMarks | frame::kWalkClearSystemMarks);
-  if (!services_.topology) {
-    cnf_->SetReturnCode(protocol::ORV_PROVIDER_ACCESS_ERROR);
-    return;
-  }
-  FinishList(WalkResult(services_.topology->discoverGroup(groupID_, this), *this), records_, cnf_);
+  WalkAndFinish(services_.topology, groupID_, this, records_, cnf_);
 }
 
 void OrvDiscGetSystemsBySubsystems::CBaddr(topoNode* node, const platform::DispatchPtr&) {
   if (failed()) return;
-  platform::DispatchPtr dm;
-  Status s = FindDesktopManagerNode(services_, *node, &dm);
-  SystemDetailSource source(node, dm, &services_.machineValue);
-  bool supported = false;
-  if (s.ok()) s = source.Supports(subsystemID_, &supported);
-  frame::OrvSystemDetailList record(node->id());
-  if (s.ok() && supported) s = source.AddDetails(details_, &record);
-  if (!s.ok()) {
-    TraceFailure("OrvDiscGetSystemsBySubsystems::CBaddr", s);
-    Fail(std::move(s));
-    return;
-  }
-  if (supported) records_.push_back(std::move(record));
+  std::optional<frame::OrvSystemDetailList> record;
+  BuildSystemRecord(this, "OrvDiscGetSystemsBySubsystems::CBaddr", services_, node, details_, &subsystemID_,
+                    &record);
+  if (record) records_.push_back(std::move(*record));
 }
 
 // ---------------------------------------------------------------------------
@@ -222,17 +230,11 @@ OrvDiscGetSystemDetails::OrvDiscGetSystemDetails(const void* block, DiscoverySer
 
 void OrvDiscGetSystemDetails::CBaddr(topoNode* node, const platform::DispatchPtr&) {
   if (failed()) return;
-  platform::DispatchPtr dm;
-  Status s = FindDesktopManagerNode(services_, *node, &dm);
-  frame::OrvSystemDetailList values(node->id());
-  if (s.ok()) s = SystemDetailSource(node, dm, &services_.machineValue).AddDetails(details_, &values);
-  if (!s.ok()) {
-    TraceFailure("OrvDiscGetSystemDetails::CBaddr", s);
-    Fail(std::move(s));
-    return;
-  }
+  std::optional<frame::OrvSystemDetailList> values;
+  BuildSystemRecord(this, "OrvDiscGetSystemDetails::CBaddr", services_, node, details_, nullptr, &values);
+  if (!values) return;
   records_.clear();
-  records_.push_back(std::move(values));
+  records_.push_back(std::move(*values));
 }
 
 // ---------------------------------------------------------------------------
