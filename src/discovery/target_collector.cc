@@ -7,10 +7,9 @@
 
 namespace orv::discovery {
 
-void TargetArray::Add(topoNode* node) {
-  if (nodes_.size() == nodes_.capacity()) nodes_.reserve(nodes_.size() + kGrowth);
-  nodes_.push_back(node);
-}
+// Grows geometrically: a fixed step would copy the array once per ten systems,
+// which a site of many thousands of systems makes quadratic.
+void TargetArray::Add(topoNode* node) { nodes_.push_back(node); }
 
 TargetCollector::TargetCollector(TargetArray* targets, uint16_t walkFlags, bool checkUser,
                                  platform::DispatchPtr nodeCollection)

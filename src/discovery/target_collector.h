@@ -20,7 +20,6 @@ namespace orv::discovery {
 
 class TargetArray {
  public:
-  static constexpr size_t kGrowth = 10;
   void Add(topoNode* node);
   size_t size() const { return nodes_.size(); }
   topoNode* operator[](size_t i) const { return nodes_[i]; }
