@@ -4,9 +4,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 #include <vector>
-
-#include "bench/ratio_reporter.h"
 
 namespace orv::bench {
 namespace {
@@ -39,6 +38,17 @@ bool InitializeBench(const char* name, int argc, char** argv, std::string* forma
     }
   }
   return true;
+}
+
+void RunWithRatios(const std::string& format, std::vector<RatioReporter::Pair> pairs) {
+  RatioReporter reporter(format, std::move(pairs));
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+}
+
+int SetUpFailed(const char* name, const Status& status) {
+  std::fprintf(stderr, "%s: %s\n", name, status.ToString().c_str());
+  return 1;
 }
 
 }  // namespace orv::bench

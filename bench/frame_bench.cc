@@ -162,19 +162,14 @@ int main(int argc, char** argv) {
   if (!InitializeBench("frame_bench", argc, argv, &format)) return 1;
   std::unique_ptr<Session> session;
   const orv::Status st = OpenSession(&session);
-  if (!st.ok()) {
-    std::fprintf(stderr, "frame_bench: %s\n", st.ToString().c_str());
-    return 1;
-  }
+  if (!st.ok()) return SetUpFailed("frame_bench", st);
   g_session = session.get();
   benchmark::AddCustomContext("provider", session->landscape->providerPath());
   benchmark::AddCustomContext("request_bytes", std::to_string(session->request.size()));
   benchmark::AddCustomContext("confirmation_bytes", std::to_string(session->confirmation.size()));
 
   Register();
-  RatioReporter reporter(format, {{kRoundTrip, kBaseline}});
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
+  RunWithRatios(format, {{kRoundTrip, kBaseline}});
 
   g_session = nullptr;
   session.reset();

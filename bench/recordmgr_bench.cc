@@ -607,9 +607,8 @@ int main(int argc, char** argv) {
   std::unique_ptr<Session> session;
   const orv::Status st = OpenSession(&session);
   if (!st.ok()) {
-    std::fprintf(stderr, "recordmgr_bench: %s\n", st.ToString().c_str());
     g_session = nullptr;
-    return 1;
+    return SetUpFailed("recordmgr_bench", st);
   }
   benchmark::AddCustomContext("record_manager", LibraryPath() + " (BTRCALL by ordinal 1)");
   benchmark::AddCustomContext("machines", std::to_string(kMachines));
@@ -618,9 +617,7 @@ int main(int argc, char** argv) {
   Register();
   std::vector<RatioReporter::Pair> pairs;
   for (const Entry& e : kEntries) pairs.push_back({e.measured, e.baseline});
-  RatioReporter reporter(format, pairs);
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
+  RunWithRatios(format, std::move(pairs));
   g_session = nullptr;
   session.reset();
   return 0;

@@ -5,11 +5,12 @@
 //                   file read whole through the Env, parsed, every node made and
 //                   entered in the scan buckets and both lookup indexes;
 //   BM_Save_Groups / BM_Save_Systems    LDtopo::Save of the whole store (marked
-//                   dirty first): encoded in scan order and written through the
-//                   Env (truncate, one append, close);
+//                   dirty first): encoded in scan order, written through the
+//                   Env into "<file>.new" (truncate, one append, close) and
+//                   renamed over the file;
 //   BM_Baseline_Read*                   Env::ReadFileToString of the same file;
 //   BM_Baseline_Write*                  the same bytes written to a file through
-//                   the Env the same way (truncate, one append, close).
+//                   the Env (truncate, one append, close), without the rename.
 //
 // The group store holds 1,000 groups ("Sales East 17"), the system store 100,000
 // systems ("PC-SALES-01234" at "10.x.y.z"). The files are made once per process
@@ -229,10 +230,7 @@ int main(int argc, char** argv) {
 
   std::unique_ptr<Session> session;
   const orv::Status st = OpenSession(&session);
-  if (!st.ok()) {
-    std::fprintf(stderr, "topo_bench: %s\n", st.ToString().c_str());
-    return 1;
-  }
+  if (!st.ok()) return SetUpFailed("topo_bench", st);
   g_session = session.get();
   benchmark::AddCustomContext("groups", std::to_string(kGroups) + " (" + std::to_string(session->groupBytes.size()) +
                                             " bytes)");
@@ -241,9 +239,7 @@ int main(int argc, char** argv) {
   Register();
   std::vector<RatioReporter::Pair> pairs;
   for (const Entry& e : kEntries) pairs.push_back({e.measured, e.baseline});
-  RatioReporter reporter(format, pairs);
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
+  RunWithRatios(format, std::move(pairs));
   g_session = nullptr;
   session.reset();
   return 0;

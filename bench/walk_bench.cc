@@ -258,16 +258,11 @@ int main(int argc, char** argv) {
   Session session;
   g_session = &session;
   const orv::Status st = OpenSession(&session);
-  if (!st.ok()) {
-    std::fprintf(stderr, "walk_bench: %s\n", st.ToString().c_str());
-    return 1;
-  }
+  if (!st.ok()) return SetUpFailed("walk_bench", st);
   benchmark::AddCustomContext("groups", std::to_string(kTopGroups * (1 + kNestedPerGroup)));
   benchmark::AddCustomContext("systems", std::to_string(session.systems));
-  RatioReporter reporter(format, {{"BM_Walk_Root", "BM_Baseline_ConsoleWalk"},
-                                  {"BM_ResolveTargets_Root", "BM_Baseline_ConsoleCollect"}});
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
+  RunWithRatios(format, {{"BM_Walk_Root", "BM_Baseline_ConsoleWalk"},
+                         {"BM_ResolveTargets_Root", "BM_Baseline_ConsoleCollect"}});
   session.topology.reset();
   session.groupList.Reset();
   session.application.Reset();

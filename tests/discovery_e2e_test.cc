@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "discovery/disc_reply_testing.h"
 #include "protocol/attrib.h"
 #include "protocol/block.h"
 #include "protocol/ids.h"
@@ -70,60 +71,12 @@ struct Site {
   }
 };
 
-// A confirmation.
-struct Reply {
-  std::vector<uint8_t> block;
+using discovery::testing::Records;
+using discovery::testing::Reply;
+using discovery::testing::Show;
 
-  protocol::ByteView view() const { return protocol::ByteView(block.data(), block.size()); }
-  uint32_t rc() const { return protocol::hdr::kReturnCode.GetOr(view()); }
-  protocol::ByteView sub() const { return view().From(protocol::hdr::kHeaderLen.GetOr(view())); }
-  uint32_t subFuncLen() const { return protocol::sub::kSubFuncLen.GetOr(sub()); }
-  uint32_t U32(size_t offset) const {
-    uint32_t v = 0;
-    EXPECT_TRUE(sub().U32(offset, &v)) << "offset " << offset;
-    return v;
-  }
-};
-
-std::string Show(const protocol::AttribValue& v) {
-  std::string s = std::to_string(v.attributeID) + "=";
-  if (v.type == protocol::ORV_ULONG) return s + std::to_string(v.number);
-  if (v.type == protocol::ORV_STRING) return s + "'" + protocol::Utf16ToAnsi(v.text) + "'";
-  if (v.type == protocol::ORV_OCTET) return s + "#" + v.bytes;
-  return s + "type " + std::to_string(v.type);
-}
-
-// The values of a command 4 or 5 confirmation.
-std::vector<std::string> Values(const Reply& r) {
-  std::vector<std::string> out;
-  size_t at = r.U32(24);
-  for (uint32_t i = 0, n = r.U32(20); i < n; ++i) {
-    protocol::AttribValue v;
-    if (!protocol::DecodeAttribValue(r.sub(), at, &v).ok()) {
-      ADD_FAILURE() << "value " << i << " does not decode";
-      break;
-    }
-    out.push_back(Show(v));
-    at += v.length;
-  }
-  return out;
-}
-
-// The records of a command 1, 2 or 3 confirmation.
-std::vector<protocol::DetailRecord> Records(const Reply& r) {
-  std::vector<protocol::DetailRecord> out;
-  size_t at = r.U32(20);
-  for (uint32_t i = 0, n = r.U32(16); i < n; ++i) {
-    protocol::DetailRecord rec;
-    if (!protocol::DecodeDetailRecord(r.sub(), at, &rec).ok()) {
-      ADD_FAILURE() << "record " << i << " does not decode";
-      break;
-    }
-    out.push_back(rec);
-    at += rec.length;
-  }
-  return out;
-}
+// The values of a group or system details confirmation, as text.
+std::vector<std::string> Values(const Reply& r) { return Show(discovery::testing::DetailValues(r)); }
 
 // "label (type)" of every record asked for with details 0 and 2, by ID.
 std::map<uint32_t, std::string> Labels(const Reply& r) {

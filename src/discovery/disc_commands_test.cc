@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "diag/trace.h"
+#include "discovery/disc_reply_testing.h"
 #include "discovery/ld_discover.h"
 #include "discovery/topo_node.h"
 #include "landesk/console/console_model.h"
@@ -40,6 +41,10 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
+using testing::DetailValues;
+using testing::Records;
+using testing::Reply;
+using testing::Show;
 using Model = console::ConsoleModel;
 using Kind = console::ConsoleModel::EntryKind;
 namespace fs = std::filesystem;
@@ -69,69 +74,6 @@ class Bytes {
  private:
   std::vector<uint8_t> b_;
 };
-
-// ---------------------------------------------------------------------------
-// A confirmation as the broker gets it.
-
-struct Reply {
-  std::vector<uint8_t> block;
-
-  protocol::ByteView view() const { return protocol::ByteView(block.data(), block.size()); }
-  uint32_t rc() const { return protocol::hdr::kReturnCode.GetOr(view()); }
-  uint32_t headerLen() const { return protocol::hdr::kHeaderLen.GetOr(view()); }
-  protocol::ByteView sub() const { return view().From(headerLen()); }
-  std::vector<uint8_t> subBytes() const { return std::vector<uint8_t>(block.begin() + headerLen(), block.end()); }
-  uint32_t U32(size_t offset) const {
-    uint32_t v = 0;
-    EXPECT_TRUE(sub().U32(offset, &v)) << "offset " << offset;
-    return v;
-  }
-};
-
-// "detail=value" for each value: numbers as they are, strings quoted, octets as #text.
-std::string Show(const protocol::AttribValue& v) {
-  std::string s = std::to_string(v.attributeID) + "=";
-  if (v.type == protocol::ORV_ULONG) return s + std::to_string(v.number);
-  if (v.type == protocol::ORV_STRING) return s + "'" + protocol::Utf16ToAnsi(v.text) + "'";
-  if (v.type == protocol::ORV_OCTET) return s + "#" + v.bytes;
-  return s + "type " + std::to_string(v.type);
-}
-
-std::vector<std::string> Show(const std::vector<protocol::AttribValue>& values) {
-  std::vector<std::string> out;
-  for (const auto& v : values) out.push_back(Show(v));
-  return out;
-}
-
-// The values of a command 4 or 5 confirmation.
-std::vector<protocol::AttribValue> DetailValues(const Reply& r) {
-  std::vector<protocol::AttribValue> out;
-  size_t at = r.U32(24);
-  for (uint32_t i = 0, n = r.U32(20); i < n; ++i) {
-    protocol::AttribValue v;
-    EXPECT_TRUE(protocol::DecodeAttribValue(r.sub(), at, &v).ok());
-    out.push_back(v);
-    at += v.length;
-  }
-  EXPECT_EQ(at, r.sub().size()) << "values end the block";
-  return out;
-}
-
-// The records of a command 1, 2 or 3 confirmation.
-std::vector<protocol::DetailRecord> Records(const Reply& r) {
-  std::vector<protocol::DetailRecord> out;
-  EXPECT_EQ(r.U32(20), 24u);
-  size_t at = 24;
-  for (uint32_t i = 0, n = r.U32(16); i < n; ++i) {
-    protocol::DetailRecord rec;
-    EXPECT_TRUE(protocol::DecodeDetailRecord(r.sub(), at, &rec).ok());
-    EXPECT_EQ(rec.count, rec.values.size());
-    out.push_back(rec);
-    at += rec.length;
-  }
-  EXPECT_EQ(at, r.sub().size()) << "records end the block";
-  return out;
-}
 
 // "id: values" of every record.
 std::vector<std::string> ShowRecords(const Reply& r) {
@@ -705,9 +647,9 @@ TEST_F(DiscCommandsTest, EveryHandlerTracesItsFirstLine) {
   };
   diag::Trace::Start(nullptr);
   for (const Case& c : cases) {
-    testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStdout();
     c.run();
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(out.rfind(c.line, 0), 0u) << "first line of: " << out;
   }
   diag::Trace::End();
@@ -740,16 +682,16 @@ TEST_F(DiscCommandsTest, WrongConstructionKindNamesTheClass) {
       {[b] { OrvDiscGetSystemDescCnf x(b, 1, 1, 1); }, "OrvDiscGetSystemDescCnf"},
   };
   for (const Case& c : cases) {
-    testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStdout();
     c.make();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
               std::string("\nIllegal constructor values for ") + c.name + " class");
   }
   // The right kinds print nothing.
-  testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStdout();
   { OrvDiscGetGroupsReq req(b, 1, 1, 1); }
   { OrvDiscGetGroupsCnf cnf(b, 2, 1, 1); }
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
 }
 
 TEST_F(DiscCommandsTest, DetailListReadsOnlyWhatLiesInTheBlock) {

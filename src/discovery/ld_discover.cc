@@ -113,6 +113,9 @@ Status LDdiscover::WarmUp() {
   return Status::Ok();
 }
 
+// The same member loop as walkGroup's without reports, except that a member
+// without a type name only touches the group list's next entry: the warm-up
+// releases it at once and does not descend into it.
 Status LDdiscover::WarmMembers(const DispatchPtr& entry, int32_t* counter) {
   int32_t count = 0;
   Status s = console::MemberCount(entry, &count);

@@ -238,11 +238,16 @@ std::string LDtopo::Encode() const {
 Status LDtopo::Save() {
   if (!dirty_) return Status::Ok();
   const std::string bytes = Encode();
+  // Written beside the file and put in its place whole, so that a save that
+  // fails half-way (a full disk, the process stopped) leaves the last good file.
+  const std::string fresh = hostPath_ + ".new";
   std::unique_ptr<platform::WritableFile> file;
-  Status st = env()->NewWritableFile(hostPath_, platform::Env::OpenMode::kTruncate, &file);
+  Status st = env()->NewWritableFile(fresh, platform::Env::OpenMode::kTruncate, &file);
   if (st.ok()) st = file->Append(bytes);
   if (st.ok()) st = file->Close();
+  if (st.ok()) st = env()->RenameFile(fresh, hostPath_);
   if (!st.ok()) {
+    if (file) env()->RemoveFile(fresh);
     ORV_TRACE(kTraceLevel, kTraceCategory, "\nError: LDtopo::Save - %s not written, kept for the next save: %s",
               path_.c_str(), st.ToString().c_str());
     return st;

@@ -65,8 +65,9 @@ class LDtopo {
   // stops when fn returns false.
   void forEach(const std::function<bool(topoNode*)>& fn) const;
 
-  // Writes the whole store when it is dirty; the dirty flag is cleared only after
-  // a complete write. A failed write leaves it dirty for the next save.
+  // Writes the whole store when it is dirty: into "<file>.new", then put in the
+  // file's place. The dirty flag is cleared only after a complete write; a failed
+  // write leaves it dirty for the next save and the file as the last save left it.
   Status Save();
   // Makes the next Save write the whole store even when nothing changed (to put
   // back a file that was lost or found damaged).

@@ -501,6 +501,7 @@ TEST_F(LDtopoTest, FailedOpenLeavesTheStoreDirtyUntilASaveWorks) {
   EXPECT_FALSE(groups.Save().ok());
   EXPECT_TRUE(groups.dirty());
   EXPECT_FALSE(fs::exists(Path()));
+  EXPECT_FALSE(fs::exists(Path() + ".new"));
   env_.ClearFailures();
   ASSERT_TRUE(groups.Save().ok());
   EXPECT_FALSE(groups.dirty());
@@ -519,12 +520,13 @@ TEST_F(LDtopoTest, FullDiskLeavesTheStoreDirtyUntilASaveWorks) {
   env_.SetDiskFullAfter(env_.BytesWritten() + 100);
   EXPECT_FALSE(groups.Save().ok());
   EXPECT_TRUE(groups.dirty());
-  // What the cut file gives is a sound store of the records written whole.
+  // The file is the last good save, and the cut one is gone.
   {
-    LDtopo cut(Path(), kKindGroup, &env_);
-    EXPECT_LT(cut.size(), 51u);
-    EXPECT_EQ(cut.nextId(), 52u);
+    LDtopo last(Path(), kKindGroup, &env_);
+    EXPECT_EQ(last.size(), 1u);
+    EXPECT_EQ(last.nextId(), 2u);
   }
+  EXPECT_FALSE(fs::exists(Path() + ".new"));
   EXPECT_FALSE(groups.Save().ok());  // still full
   EXPECT_TRUE(groups.dirty());
   env_.ClearDiskFull();

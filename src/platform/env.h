@@ -51,6 +51,10 @@ class Env {
   virtual bool FileExists(const std::string& path) = 0;
   virtual bool IsDirectory(const std::string& path) = 0;
   virtual Status CreateDir(const std::string& path) = 0;
+  // Puts file `from` in the place of `to` in one step: a reader sees either the
+  // old `to` or the whole new one. Both must be in the same folder.
+  virtual Status RenameFile(const std::string& from, const std::string& to) = 0;
+  virtual Status RemoveFile(const std::string& path) = 0;
   // The value of an environment variable of the process; nullopt when absent.
   virtual std::optional<std::string> GetEnv(const std::string& name) = 0;
   // The current time.
@@ -74,6 +78,8 @@ class EnvWrapper : public Env {
   bool FileExists(const std::string& path) override { return target_->FileExists(path); }
   bool IsDirectory(const std::string& path) override { return target_->IsDirectory(path); }
   Status CreateDir(const std::string& path) override { return target_->CreateDir(path); }
+  Status RenameFile(const std::string& from, const std::string& to) override { return target_->RenameFile(from, to); }
+  Status RemoveFile(const std::string& path) override { return target_->RemoveFile(path); }
   std::optional<std::string> GetEnv(const std::string& name) override { return target_->GetEnv(name); }
   TimePoint Now() override { return target_->Now(); }
   std::string ErrorText(int error) override { return target_->ErrorText(error); }

@@ -130,6 +130,11 @@ Status FakeEnv::ReadFileToString(const std::string& path, std::string* out) {
   return EnvWrapper::ReadFileToString(path, out);
 }
 
+Status FakeEnv::RenameFile(const std::string& from, const std::string& to) {
+  if (Fails(to)) return Status::IoError(to + ": " + ErrorText(EACCES));
+  return EnvWrapper::RenameFile(from, to);
+}
+
 std::optional<std::string> FakeEnv::GetEnv(const std::string& name) {
   {
     std::lock_guard<std::mutex> lock(mu_);

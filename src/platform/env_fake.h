@@ -2,7 +2,8 @@
 // told otherwise) and injects faults on request:
 //
 //   FailOpen(path)          NewWritableFile and ReadFileToString of exactly that
-//                           path fail with an I/O error, as a locked file would;
+//                           path, and RenameFile onto it, fail with an I/O
+//                           error, as a locked file would;
 //   SetDiskFullAfter(n)     after n bytes in all through files this Env opened,
 //                           the disk is full: an Append that does not fit writes
 //                           the part that fits and fails with an I/O error
@@ -52,6 +53,7 @@ class FakeEnv : public EnvWrapper {
 
   Status NewWritableFile(const std::string& path, OpenMode mode, std::unique_ptr<WritableFile>* out) override;
   Status ReadFileToString(const std::string& path, std::string* out) override;
+  Status RenameFile(const std::string& from, const std::string& to) override;
   std::optional<std::string> GetEnv(const std::string& name) override;
   TimePoint Now() override;
 

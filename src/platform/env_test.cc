@@ -124,6 +124,24 @@ TEST_F(EnvTest, FileExistsIsDirectoryAndCreateDir) {
   EXPECT_EQ(env->CreateDir(Path("a/b")).code(), Status::kNotFound);  // parent missing
 }
 
+TEST_F(EnvTest, RenameReplacesTheTargetAndRemoveDeletes) {
+  Env* env = Env::Default();
+  Write(env, Path("old"), Env::OpenMode::kTruncate, "old text");
+  Write(env, Path("new"), Env::OpenMode::kTruncate, "new text");
+  ASSERT_TRUE(env->RenameFile(Path("new"), Path("old")).ok());
+  EXPECT_EQ(Read(Path("old")), "new text");
+  EXPECT_FALSE(env->FileExists(Path("new")));
+
+  EXPECT_EQ(env->RenameFile(Path("missing"), Path("old")).code(), Status::kNotFound);
+  EXPECT_EQ(Read(Path("old")), "new text");
+
+  ASSERT_TRUE(env->RemoveFile(Path("old")).ok());
+  EXPECT_FALSE(env->FileExists(Path("old")));
+  Status s = env->RemoveFile(Path("old"));
+  EXPECT_EQ(s.code(), Status::kNotFound);
+  EXPECT_NE(s.ToString().find(Path("old")), std::string::npos) << s.ToString();
+}
+
 TEST_F(EnvTest, GetEnvTellsEmptyFromAbsent) {
   Env* env = Env::Default();
   const std::string name = "ORV_ENV_TEST_VARIABLE";
@@ -241,6 +259,8 @@ TEST_F(EnvTest, FakeFailsOpensOfChosenPathsOnly) {
 
   Write(&env, Path("other"), Env::OpenMode::kTruncate, "fine");
   EXPECT_EQ(Read(Path("other")), "fine");
+  EXPECT_EQ(env.RenameFile(Path("other"), Path("locked")).code(), Status::kIoError);
+  EXPECT_EQ(Read(Path("locked")), "secret");
 
   env.ClearFailures();
   EXPECT_TRUE(env.ReadFileToString(Path("locked"), &text).ok());
