@@ -33,7 +33,7 @@
 #include "bench/ratio_reporter.h"
 #include "discovery/console_access.h"
 #include "discovery/ld_discover.h"
-#include "frame/disc_callback.h"
+#include "command/disc_callback.h"
 #include "landesk/console/console_model.h"
 #include "landesk/console/sd_console.h"
 #include "platform/automation.h"
@@ -103,7 +103,7 @@ std::shared_ptr<const console::ConsoleModel> MakeConsole(int* systems) {
 }
 
 // Counts what a walk reports.
-class Counter : public frame::DiscCallback {
+class Counter : public command::DiscCallback {
  public:
   explicit Counter(uint16_t flags) { setWalkFlags(flags); }
   void CBgrp(discovery::topoNode*, const DispatchPtr&) override { ++groups; }
@@ -170,7 +170,7 @@ int BareWalk(const DispatchPtr& list, std::vector<std::string>* addresses) {
 void BM_Walk_Root(benchmark::State& state) {
   int reported = 0;
   for (auto _ : state) {
-    Counter cb(frame::kWalkAllDepths | frame::kWalkClearGroupMarks | frame::kWalkClearSystemMarks);
+    Counter cb(command::kWalkAllDepths | command::kWalkClearGroupMarks | command::kWalkClearSystemMarks);
     if (g_session->topology->discoverGroup(0, &cb) != 0) state.SkipWithError("discoverGroup failed");
     reported = cb.groups + cb.systems;
     benchmark::DoNotOptimize(reported);
@@ -242,7 +242,7 @@ Status OpenSession(Session* s) {
   s->topology = std::make_unique<discovery::LDdiscover>(objects, nullptr, s->root + "/LDgroup.orv",
                                                         s->root + "/LDsystem.orv");
   // The first walk gives every ID and writes the stores; the measured walks find them.
-  Counter first(frame::kWalkAllDepths | frame::kWalkClearGroupMarks | frame::kWalkClearSystemMarks);
+  Counter first(command::kWalkAllDepths | command::kWalkClearGroupMarks | command::kWalkClearSystemMarks);
   const uint32_t rc = s->topology->discoverGroup(0, &first);
   if (rc != 0) return Status::Unavailable("the first walk answered " + std::to_string(rc));
   return Status::Ok();

@@ -36,7 +36,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "frame/exports.h"
+#include "protocol/provider_exports.h"
 #include "platform/module.h"
 #include "protocol/le.h"
 #include "util/status.h"

@@ -8,11 +8,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "frame/exports.h"
+#include "protocol/provider_exports.h"
 #include "platform/module.h"
 #include "protocol/block.h"
 #include "protocol/builder.h"
@@ -87,7 +91,47 @@ TEST_F(FrameE2eTest, AKeptBlockIsFreedOnceAndForeignPointersAreLeftAlone) {
   EXPECT_EQ(DeleteReceive()(const_cast<void*>(x.kept)), 1u) << "a block freed already is not freed again";
   std::vector<uint8_t> foreign(64, 0);
   EXPECT_EQ(DeleteReceive()(foreign.data()), 1u) << "a block the provider never handed out";
-  EXPECT_EQ(DeleteReceive()(nullptr), 1u);
+  EXPECT_EQ(DeleteReceive()(nullptr), 0u) << "freeing nothing raises nothing";
+}
+
+// Requests still queued when the broker unloads the provider are answered from
+// the provider's own state to the end (the language "en|US" is accepted with 0)
+// or not at all; detach never leaves a handler without its strings.
+TEST_F(FrameE2eTest, RequestsQueuedAtUnloadAreAnsweredRightOrNotAtAll) {
+  static std::mutex mu;
+  static std::vector<uint32_t> codes;
+  static std::atomic<bool> unloading{false};
+  codes.clear();
+  unloading = false;
+  auto registerCallback = reinterpret_cast<OrvRegisterCallbackFn>(
+      platform::GetProcAddress(host_.module(), kOrdinalRegisterCallback));
+  ASSERT_NE(registerCallback, nullptr);
+  // The first confirmation holds the main thread until the unload has begun, so
+  // that the others are handled while the library is being detached.
+  const uint32_t ref = registerCallback([](void* block) -> int32_t {
+    bool first;
+    {
+      std::lock_guard<std::mutex> lock(mu);
+      first = codes.empty();
+      codes.push_back(protocol::hdr::kReturnCode.GetOr(ByteView(block, protocol::kHeaderSize)));
+    }
+    if (first) {
+      for (int i = 0; i < 500 && !unloading; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return 0;
+  });
+  protocol::BlockBuilder b = protocol::SetResponseLanguageRequest(u"en|US");
+  b.header().callBack = ref;
+  std::vector<uint8_t> request = b.Finish();
+  constexpr int kQueued = 2000;
+  for (int i = 0; i < kQueued; ++i) ASSERT_EQ(Receive()(request.data()), 0u);
+  unloading = true;
+  host_.Unload();  // detach while the others still wait in the main thread's queue
+  std::lock_guard<std::mutex> lock(mu);
+  EXPECT_GT(codes.size(), 1u);
+  EXPECT_LE(codes.size(), static_cast<size_t>(kQueued));
+  for (uint32_t code : codes) ASSERT_EQ(code, protocol::ORV_SUCCESS);
 }
 
 TEST_F(FrameE2eTest, ReceiveRefusesInconsistentHeadersWithoutPosting) {

@@ -24,7 +24,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "frame/exports.h"
+#include "protocol/provider_exports.h"
 #include "platform/callback.h"
 #include "platform/export.h"
 #include "platform/module.h"

@@ -1,21 +1,18 @@
-// The main thread's handling of one alert record (thread message 0x3000): a
-// 652-byte record of length, kind (1 = Intel AMS alert) and the 640-byte alert.
+// The main thread's handling of one alert record (thread message 0x3000; its
+// layout is protocol::layout::alert_record): an Intel AMS alert is converted
+// into an indication and delivered to its subscribers; records of any other
+// kind are ignored.
 #ifndef ORV_ALERTS_ALERT_HANDLER_H_
 #define ORV_ALERTS_ALERT_HANDLER_H_
 
-#include <cstdint>
-
+#include "command/handler_context.h"
 #include "protocol/le.h"
 
 namespace orv::alerts {
 
-class AlertTypeTable;
-
-inline constexpr uint32_t kAlertRecordSize = 652;
-inline constexpr uint32_t kAlertKindIntelAms = 1;
-
-// Converts and delivers the alert of `record`; records of another kind are ignored.
-void HandleAlertRecord(AlertTypeTable* table, protocol::ByteView record);
+// `record` is the whole record; `context` gives the alert type table and the
+// topology (either may be null: the provider has none).
+void HandleAlertRecord(const command::HandlerContext& context, protocol::ByteView record);
 
 }  // namespace orv::alerts
 

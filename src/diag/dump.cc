@@ -52,6 +52,8 @@ void HexLines(p::ByteView bytes, uint32_t category) {
   }
 }
 
+void Dump(const void* block, DumpForm form, uint32_t limit, const DecodedBlockBody* decoded);
+
 void DumpHeader(p::ByteView b, const p::Header& h) {
   namespace f = p::hdr;
   // A block that ends inside its header shows the fields that lie inside it.
@@ -84,7 +86,7 @@ void DumpHeader(p::ByteView b, const p::Header& h) {
     ORV_TRACE(kLevel, kHeaderCategory, "\n\tBrokerReserved       : %d", D(h.brokerReserved));
 }
 
-void DumpSubfunction(p::ByteView sub, const p::Header& h, DumpForm form) {
+void DumpSubfunction(p::ByteView sub, const p::Header& h, DumpForm form, const DecodedBlockBody* decoded) {
   ORV_TRACE(kLevel, kBodyCategory, "\n\t-subfunctionBlock --(x%08X)--------------------------------", Address(sub.data()));
   namespace s = p::sub;
   uint32_t v32 = 0;
@@ -95,12 +97,16 @@ void DumpSubfunction(p::ByteView sub, const p::Header& h, DumpForm form) {
   if (s::kQosHint.Get(sub, &v32)) ORV_TRACE(kLevel, kBodyCategory, "\n\t\tqosHint          : %d", D(v32));
   if (s::kTimeOut.Get(sub, &v32)) ORV_TRACE(kLevel, kBodyCategory, "\n\t\ttimeOut          : %d", D(v32));
 
-  p::DecodedBody body;
-  const Status status =
-      p::DecodeBody(h.subsystemId, h.commandId,
-                    form == DumpForm::kRequest ? p::BodyForm::kRequest : p::BodyForm::kConfirm, sub, &body);
+  DecodedBlockBody own;
+  if (!decoded) {
+    own.status = p::DecodeBody(h.subsystemId, h.commandId,
+                               form == DumpForm::kRequest ? p::BodyForm::kRequest : p::BodyForm::kConfirm, sub,
+                               &own.body);
+    decoded = &own;
+  }
+  const Status& status = decoded->status;
   if (status.code() == Status::kNotFound) return;  // no layout: nothing after the subfunction header
-  for (const p::BodyLine& line : p::FormatBodyLines(body.fields)) {
+  for (const p::BodyLine& line : p::FormatBodyLines(decoded->body.fields)) {
     if (line.kind == p::BodyLineKind::kName)
       ORV_TRACE(kLevel, kHeaderCategory | kBodyCategory, "%s", line.text.c_str());
     else
@@ -112,9 +118,19 @@ void DumpSubfunction(p::ByteView sub, const p::Header& h, DumpForm form) {
 
 }  // namespace
 
-void DumpBlock(const void* block, DumpForm form, uint32_t limit) {
+bool DumpWanted() { return Trace::Wanted(kLevel, kHeaderCategory | kBodyCategory); }
+
+void DumpBlock(const void* block, DumpForm form, uint32_t limit) { Dump(block, form, limit, nullptr); }
+
+void DumpBlock(const void* block, DumpForm form, uint32_t limit, const DecodedBlockBody& decoded) {
+  Dump(block, form, limit, &decoded);
+}
+
+namespace {
+
+void Dump(const void* block, DumpForm form, uint32_t limit, const DecodedBlockBody* decoded) {
   // Every line needs level 0x2 and category 0x1 or 0x2.
-  if (!Trace::Wanted(kLevel, kHeaderCategory | kBodyCategory)) return;
+  if (!DumpWanted()) return;
   ORV_TRACE(kLevel, kHeaderCategory, "\ncommandBlock --(x%08X)---------------------------------------", Address(block));
   ORV_TRACE(kLevel, kHeaderCategory, "%s", form == DumpForm::kRequest ? "(REQUEST)---" : "(CONFIRM)---");
   if (!block) {
@@ -141,8 +157,10 @@ void DumpBlock(const void* block, DumpForm form, uint32_t limit) {
 
   // The subfunction block: only behind a consistent header, and only as far as the block goes.
   if (h.headerLen >= p::kHeaderSize && h.overallLen > h.headerLen && h.headerLen < b.size())
-    DumpSubfunction(b.From(h.headerLen), h, form);
+    DumpSubfunction(b.From(h.headerLen), h, form, decoded);
 }
+
+}  // namespace
 
 void HexDumpBlock(const void* block, uint32_t limit) {
   if (!Trace::WantedLevel(kLevel)) return;

@@ -8,13 +8,28 @@
 
 #include <cstdint>
 
+#include "protocol/bodies.h"
+#include "util/status.h"
+
 namespace orv::diag {
 
 enum class DumpForm { kRequest = 1, kConfirm = 2 };
 
+// True when DumpBlock would print anything at the trace settings of the moment.
+bool DumpWanted();
+
 // Dumps `block` (may be null: prints the NULL line). The block is read only as
 // far as its own overallLen and never beyond `limit` bytes when limit is not 0.
 void DumpBlock(const void* block, DumpForm form, uint32_t limit = 0);
+
+// A body decoded already (the dispatcher decodes each request once): the
+// decoder's answer and the fields it read.
+struct DecodedBlockBody {
+  Status status;
+  protocol::DecodedBody body;
+};
+// As DumpBlock, printing `decoded` as the block's body instead of decoding it again.
+void DumpBlock(const void* block, DumpForm form, uint32_t limit, const DecodedBlockBody& decoded);
 // Raw hexadecimal dump of the header part and the rest.
 void HexDumpBlock(const void* block, uint32_t limit = 0);
 

@@ -2,8 +2,6 @@
 
 #include "discovery/console_access.h"
 #include "discovery/node_ops.h"
-#include "frame/frame.h"
-#include "platform/module.h"
 #include "protocol/ids.h"
 
 namespace orv::discovery {
@@ -38,20 +36,13 @@ const DetailDescription* FindIn(const DetailDescription (&table)[N], uint32_t de
 const DetailDescription* FindGroupDetailDescription(uint32_t detail) { return FindIn(kGroupDescriptions, detail); }
 const DetailDescription* FindSystemDetailDescription(uint32_t detail) { return FindIn(kSystemDescriptions, detail); }
 
-std::string ProviderString(uint32_t id) {
-  char buf[kResourceBufferSize];
-  frame::Frame* f = frame::Frame::Instance();
-  const int n = platform::LoadString(f ? f->module() : nullptr, id, buf, sizeof buf);
-  return std::string(buf, n > 0 ? static_cast<size_t>(n) : 0);
-}
-
-std::string ProcessorFamily(const std::string& processorType) {
+std::string ProcessorFamily(const command::HandlerContext& context, const std::string& processorType) {
   for (const char* family : {"Pentium", "486", "386", "286"})
-    if (processorType.find(family) != std::string::npos) return ProviderString(kResourceProcessorIx86);
-  return ProviderString(kResourceProcessorUnknown);
+    if (processorType.find(family) != std::string::npos) return context.ResourceString(kResourceProcessorIx86);
+  return context.ResourceString(kResourceProcessorUnknown);
 }
 
-void AddGroupDetails(const topoNode& node, std::span<const uint32_t> detailIds, frame::OrvGroupDetailList* out) {
+void AddGroupDetails(const topoNode& node, std::span<const uint32_t> detailIds, command::OrvGroupDetailList* out) {
   for (uint32_t detail : detailIds) {
     switch (detail) {
       case kGroupDetailLabel: out->AddString(detail, node.name().c_str()); break;
@@ -85,7 +76,7 @@ bool SystemDetailSource::MachineValue(int wellKnown, std::string* value) const {
   return (*machineValue_)(machineId, wellKnown, value) == 0 && !value->empty();
 }
 
-Status SystemDetailSource::AddDetails(std::span<const uint32_t> detailIds, frame::OrvSystemDetailList* out) {
+Status SystemDetailSource::AddDetails(std::span<const uint32_t> detailIds, command::OrvSystemDetailList* out) {
   for (uint32_t detail : detailIds) {
     Status s = AddDetail(detail, out);
     if (!s.ok()) return s;
@@ -93,12 +84,12 @@ Status SystemDetailSource::AddDetails(std::span<const uint32_t> detailIds, frame
   return Status::Ok();
 }
 
-Status SystemDetailSource::AddDetail(uint32_t detail, frame::OrvSystemDetailList* out) {
+Status SystemDetailSource::AddDetail(uint32_t detail, command::OrvSystemDetailList* out) {
   std::string text;
   switch (detail) {
     case kSystemDetailLabel: out->AddString(detail, node_->name().c_str()); return Status::Ok();
     case kSystemDetailDescription:
-      if (MachineValue(0, &text)) out->AddString(detail, text.c_str());
+      if (MachineValue(MachineDirectory::kFullName, &text)) out->AddString(detail, text.c_str());
       return Status::Ok();
     case kSystemDetailType: out->AddULong(detail, node_->type()); return Status::Ok();
     case kSystemDetailAvailability: {
@@ -136,14 +127,14 @@ Status SystemDetailSource::AddDetail(uint32_t detail, frame::OrvSystemDetailList
       return Status::Ok();
     }
     case kSystemDetailDomain:
-      if (MachineValue(1, &text)) out->AddString(detail, text.c_str());
+      if (MachineValue(MachineDirectory::kServerConnection, &text)) out->AddString(detail, text.c_str());
       return Status::Ok();
     case kSystemDetailOperatingSystem:
       // The osType the last user check left in the node; no check of its own.
       if (const char* name = OsTypeName(node_->osType())) out->AddString(detail, name);
       return Status::Ok();
     case kSystemDetailProcessorFamily:
-      if (MachineValue(2, &text)) out->AddString(detail, ProcessorFamily(text).c_str());
+      if (context_ && MachineValue(MachineDirectory::kProcessorType, &text)) out->AddString(detail, ProcessorFamily(*context_, text).c_str());
       return Status::Ok();
     default: return Status::Ok();  // not served: no value
   }

@@ -17,8 +17,10 @@
 #include <utility>
 #include <vector>
 
+#include "discovery/machine_directory.h"
 #include "discovery/topo_node.h"
-#include "frame/attrib_value.h"
+#include "command/attrib_value.h"
+#include "command/handler_context.h"
 #include "platform/automation.h"
 #include "util/status.h"
 
@@ -53,8 +55,6 @@ inline constexpr uint32_t kCommandFeaturesSupported = 3;
 // String resources used by the catalogue.
 inline constexpr uint32_t kResourceProcessorIx86 = 162;
 inline constexpr uint32_t kResourceProcessorUnknown = 163;
-// Resource strings are loaded into buffers of this size.
-inline constexpr size_t kResourceBufferSize = 256;
 
 // The label and description resource IDs of one supported detail.
 struct DetailDescription {
@@ -66,23 +66,22 @@ struct DetailDescription {
 const DetailDescription* FindGroupDetailDescription(uint32_t detail);
 const DetailDescription* FindSystemDetailDescription(uint32_t detail);
 
-// A string resource of the provider's module ("" when it has none).
-std::string ProviderString(uint32_t id);
-
 // A machine's value of a well-known inventory item (0 "Full Name", 1 "LAN -
 // Server Connection 1", 2 "Processor - Type"): the status (0 when found) and
 // the text.
 using MachineValueFn = std::function<uint16_t(uint32_t machineId, int wellKnown, std::string* value)>;
 
 // The values of the requested group details of `node`.
-void AddGroupDetails(const topoNode& node, std::span<const uint32_t> detailIds, frame::OrvGroupDetailList* out);
+void AddGroupDetails(const topoNode& node, std::span<const uint32_t> detailIds, command::OrvGroupDetailList* out);
 
 // One system as a record is built for it: the node, its Desktop Manager node
-// (empty when Desktop Manager has none for its address) and the machine values.
+// (empty when Desktop Manager has none for its address), the machine values and
+// the context whose string resources name processor families.
 class SystemDetailSource {
  public:
-  SystemDetailSource(topoNode* node, platform::DispatchPtr dmNode, const MachineValueFn* machineValue)
-      : node_(node), dmNode_(std::move(dmNode)), machineValue_(machineValue) {}
+  SystemDetailSource(topoNode* node, platform::DispatchPtr dmNode, const MachineValueFn* machineValue,
+                     const command::HandlerContext* context)
+      : node_(node), dmNode_(std::move(dmNode)), machineValue_(machineValue), context_(context) {}
 
   // Whether a user is logged on (hasUser, node_ops.h); a system without a
   // Desktop Manager node has none. Fails when Desktop Manager fails.
@@ -91,21 +90,23 @@ class SystemDetailSource {
   // machine ID, 3 and 4 with a user logged on, any other never.
   Status Supports(uint32_t subsystemId, bool* supported);
   // Appends the values of the requested system details, in request order.
-  Status AddDetails(std::span<const uint32_t> detailIds, frame::OrvSystemDetailList* out);
+  Status AddDetails(std::span<const uint32_t> detailIds, command::OrvSystemDetailList* out);
 
  private:
   // The machine's value of a well-known item, when the node has a machine ID,
   // the inventory answers 0 and the text is not empty.
   bool MachineValue(int wellKnown, std::string* value) const;
-  Status AddDetail(uint32_t detail, frame::OrvSystemDetailList* out);
+  Status AddDetail(uint32_t detail, command::OrvSystemDetailList* out);
 
   topoNode* node_;
   platform::DispatchPtr dmNode_;
   const MachineValueFn* machineValue_;
+  const command::HandlerContext* context_;
 };
 
-// The processor family text (resource 162 or 163) of a "Processor - Type" value.
-std::string ProcessorFamily(const std::string& processorType);
+// The processor family text (resource 162 or 163 of the context's module) of a
+// "Processor - Type" value.
+std::string ProcessorFamily(const command::HandlerContext& context, const std::string& processorType);
 
 }  // namespace orv::discovery
 

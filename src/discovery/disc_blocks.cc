@@ -5,33 +5,28 @@
 
 #include "discovery/detail_catalogue.h"
 #include "protocol/strings.h"
+#include "protocol/target.h"
 
 namespace orv::discovery {
 
 namespace disc = protocol::layout::disc;
-using frame::OrvCmd;
+using command::OrvCmd;
 
 // ---------------------------------------------------------------------------
 // Requests.
 
 OrvDiscRequest::OrvDiscRequest(const char* className, const void* block, uint32_t mode, uint32_t copyFlag,
                                uint32_t ownerFlag)
-    : OrvCmd(block, mode, copyFlag, ownerFlag, frame::kCmdInitialSize, frame::kCmdGrowth) {
+    : OrvCmd(block, mode, copyFlag, ownerFlag, command::kCmdInitialSize, command::kCmdGrowth) {
   if (mode != kWrapRequest) ReportIllegalConstruction(className);
 }
 
 std::vector<uint32_t> OrvDiscRequest::ReadIdList(protocol::Field<uint32_t> countField,
                                                  protocol::Field<uint32_t> listField) const {
   const protocol::ByteView body = subfunction();
-  const uint32_t count = countField.GetOr(body);
-  const uint32_t offset = listField.GetOr(body);
   std::vector<uint32_t> ids;
-  // The count is not trusted for allocation: entries are read while they lie in the block.
-  for (uint64_t i = 0, at = offset; i < count; ++i, at += 4) {
-    uint32_t id = 0;
-    if (at > body.size() || !body.U32(static_cast<size_t>(at), &id)) break;
-    ids.push_back(id);
-  }
+  // The dispatcher checked the list against the block; a list outside it reads as empty.
+  if (!protocol::ReadU32List(body, listField.GetOr(body), countField.GetOr(body), &ids).ok()) ids.clear();
   return ids;
 }
 
@@ -93,7 +88,7 @@ uint32_t OrvDiscGetSystemDescReq::systemDetailAttrib() const { return Read(disc:
 
 OrvDiscConfirm::OrvDiscConfirm(const char* className, const void* block, uint32_t mode, uint32_t copyFlag,
                                uint32_t ownerFlag, uint32_t fixedSize)
-    : OrvCmd(block, mode, copyFlag, ownerFlag, frame::kCmdInitialSize, frame::kCmdGrowth) {
+    : OrvCmd(block, mode, copyFlag, ownerFlag, command::kCmdInitialSize, command::kCmdGrowth) {
   if (mode == kWrapRequest) ReportIllegalConstruction(className);
   // The fixed part is written whatever the request carried, so every count and
   // offset of the confirmation is in its place.
@@ -127,7 +122,7 @@ OrvDiscRecordListCnf::OrvDiscRecordListCnf(const char* className, const void* bl
   if (mode == kStartConfirm) Write(disc::list_cnf::kFirstRecord, disc::list_cnf::kFixedSize);
 }
 
-void OrvDiscRecordListCnf::AddRecord(const frame::OrvDetailList& record) {
+void OrvDiscRecordListCnf::AddRecord(const command::OrvDetailList& record) {
   if (!hasBuffer()) return;
   const std::string bytes = record.Bytes();
   AppendBytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
@@ -153,7 +148,7 @@ OrvDiscDetailValuesCnf::OrvDiscDetailValuesCnf(const char* className, const void
   if (mode == kStartConfirm) Write(disc::details_cnf::kFirstValue, disc::details_cnf::kFixedSize);
 }
 
-void OrvDiscDetailValuesCnf::AddValues(const frame::OrvDetailList& values) {
+void OrvDiscDetailValuesCnf::AddValues(const command::OrvDetailList& values) {
   if (!hasBuffer()) return;
   for (const auto& v : values.values()) AppendBytes(v.record().data(), v.length());
   Write(disc::details_cnf::kNumValues, Read(disc::details_cnf::kNumValues) + values.count());

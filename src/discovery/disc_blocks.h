@@ -14,8 +14,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "frame/attrib_value.h"
-#include "frame/orv_cmd.h"
+#include "command/attrib_value.h"
+#include "command/orv_cmd.h"
 #include "protocol/layout.h"
 #include "protocol/le.h"
 
@@ -25,7 +25,7 @@ namespace orv::discovery {
 // Requests.
 
 // The base of every discovery request class: the wrapped block and its fields.
-class OrvDiscRequest : public frame::OrvCmd {
+class OrvDiscRequest : public command::OrvCmd {
  public:
   void RebindBody() override {}
 
@@ -34,7 +34,7 @@ class OrvDiscRequest : public frame::OrvCmd {
   OrvDiscRequest(const char* className, const void* block, uint32_t mode, uint32_t copyFlag, uint32_t ownerFlag);
   uint32_t Read(protocol::Field<uint32_t> field) const { return field.GetOr(subfunction()); }
   // The `count` detail IDs of the list at the offset in `listField`, in request
-  // order; the list ends early where the block ends.
+  // order; empty when the list reaches outside the block.
   std::vector<uint32_t> ReadIdList(protocol::Field<uint32_t> countField, protocol::Field<uint32_t> listField) const;
 };
 
@@ -96,7 +96,7 @@ class OrvDiscGetSystemDescReq : public OrvDiscRequest {
 
 // The base of every discovery confirmation class: starts the subfunction block
 // with a zeroed fixed part of `fixedSize` bytes when it starts a confirmation.
-class OrvDiscConfirm : public frame::OrvCmd {
+class OrvDiscConfirm : public command::OrvCmd {
  public:
   void RebindBody() override {}
 
@@ -118,7 +118,7 @@ class OrvDiscGetFeaturesCnf : public OrvDiscConfirm {
 class OrvDiscRecordListCnf : public OrvDiscConfirm {
  public:
   // Appends one detail record and counts it.
-  void AddRecord(const frame::OrvDetailList& record);
+  void AddRecord(const command::OrvDetailList& record);
   uint32_t numRecords() const;
 
  protected:
@@ -146,7 +146,7 @@ class OrvDiscDetailValuesCnf : public OrvDiscConfirm {
  public:
   void SetID(uint32_t id) { Write(protocol::layout::disc::details_cnf::kID, id); }
   // Appends every value of `values` (its head is not written) and counts them.
-  void AddValues(const frame::OrvDetailList& values);
+  void AddValues(const command::OrvDetailList& values);
 
  protected:
   OrvDiscDetailValuesCnf(const char* className, const void* block, uint32_t mode, uint32_t copyFlag,

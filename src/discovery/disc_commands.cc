@@ -9,27 +9,14 @@
 #include "discovery/detail_catalogue.h"
 #include "discovery/ld_discover.h"
 #include "discovery/topo_node.h"
-#include "frame/attrib_value.h"
+#include "command/attrib_value.h"
 #include "protocol/ids.h"
 
 namespace orv::discovery {
 namespace {
 
 constexpr uint32_t kTraceCategory = 0x80;
-using frame::OrvCmd;
-
-// Wraps the request (private copy, owned) and starts the confirmation (not
-// owned) into the handler's block objects, keeping typed pointers to both.
-template <typename Req, typename Cnf>
-void StartBlocks(const void* block, std::unique_ptr<OrvCmd>* request, std::unique_ptr<OrvCmd>* confirmation,
-                 Req** req, Cnf** cnf) {
-  auto r = std::make_unique<Req>(block, OrvCmd::kWrapRequest, 1, 1);
-  auto c = std::make_unique<Cnf>(block, OrvCmd::kStartConfirm, 1, 0);
-  *req = r.get();
-  *cnf = c.get();
-  *request = std::move(r);
-  *confirmation = std::move(c);
-}
+using command::OrvCmd;
 
 // The Desktop Manager node of a system node (empty when Desktop Manager has none).
 Status FindDesktopManagerNode(const DiscoveryServices& services, const topoNode& node, platform::DispatchPtr* dm) {
@@ -42,14 +29,14 @@ void TraceFailure(const char* where, const Status& s) {
 
 // The return code of a walk that reported to `cb`: a failure in a callback is an
 // access error, whatever the walk answered.
-uint32_t WalkResult(uint32_t walkCode, const frame::DiscCallback& cb) {
+uint32_t WalkResult(uint32_t walkCode, const command::DiscCallback& cb) {
   return cb.failed() ? protocol::ORV_PROVIDER_ACCESS_ERROR : walkCode;
 }
 
 // Sets the return code; only a successful command carries its records, so a
 // failure part way through a walk answers nothing half-done.
 template <typename Cnf>
-void FinishList(uint32_t code, const std::vector<frame::OrvDetailList>& records, Cnf* cnf) {
+void FinishList(uint32_t code, const std::vector<command::OrvDetailList>& records, Cnf* cnf) {
   if (code == protocol::ORV_SUCCESS)
     for (const auto& r : records) cnf->AddRecord(r);
   cnf->SetReturnCode(code);
@@ -58,8 +45,8 @@ void FinishList(uint32_t code, const std::vector<frame::OrvDetailList>& records,
 // Walks `groupID` with the handler as callback and finishes its list
 // confirmation; without a topology the provider cannot answer (14).
 template <typename Cnf>
-void WalkAndFinish(LDdiscover* topology, uint32_t groupID, frame::DiscCallback* handler,
-                   const std::vector<frame::OrvDetailList>& records, Cnf* cnf) {
+void WalkAndFinish(LDdiscover* topology, uint32_t groupID, command::DiscCallback* handler,
+                   const std::vector<command::OrvDetailList>& records, Cnf* cnf) {
   if (!topology) {
     cnf->SetReturnCode(protocol::ORV_PROVIDER_ACCESS_ERROR);
     return;
@@ -72,15 +59,15 @@ void WalkAndFinish(LDdiscover* topology, uint32_t groupID, frame::DiscCallback* 
 // supports it gets a record (*record stays empty otherwise). A failing console
 // call is traced under `where` and recorded on `handler`, which the walk then
 // ends with 14.
-void BuildSystemRecord(frame::DiscCallback* handler, const char* where, DiscoveryServices& services, topoNode* node,
+void BuildSystemRecord(command::DiscCallback* handler, const char* where, DiscoveryServices& services, topoNode* node,
                        const std::vector<uint32_t>& details, const uint32_t* subsystem,
-                       std::optional<frame::OrvSystemDetailList>* record) {
+                       std::optional<command::OrvSystemDetailList>* record) {
   platform::DispatchPtr dm;
   Status s = FindDesktopManagerNode(services, *node, &dm);
-  SystemDetailSource source(node, dm, &services.machineValue);
+  SystemDetailSource source(node, dm, &services.machineValue, services.context);
   bool supported = true;
   if (s.ok() && subsystem) s = source.Supports(*subsystem, &supported);
-  frame::OrvSystemDetailList values(node->id());
+  command::OrvSystemDetailList values(node->id());
   if (s.ok() && supported) s = source.AddDetails(details, &values);
   if (!s.ok()) {
     TraceFailure(where, s);
@@ -95,9 +82,9 @@ void BuildSystemRecord(frame::DiscCallback* handler, const char* where, Discover
 // ---------------------------------------------------------------------------
 // 0: ORV_DISC_GET_SUPPORTED_FEATURES.
 
-OrvDiscGetSupportedFeatures::OrvDiscGetSupportedFeatures(const void* block) {
+OrvDiscGetSupportedFeatures::OrvDiscGetSupportedFeatures(const void* block, const command::HandlerContext&) {
   ORV_TRACE(0x2, kTraceCategory, "\n***** OrvDiscGetSupportedFeatures.");
-  StartBlocks(block, &request_, &confirmation_, &req_, &cnf_);
+  if (!StartBlocks(block, &req_, &cnf_)) return;
   cnf_->WriteFeatures();
   cnf_->SetReturnCode(protocol::ORV_SUCCESS);
 }
@@ -105,20 +92,19 @@ OrvDiscGetSupportedFeatures::OrvDiscGetSupportedFeatures(const void* block) {
 // ---------------------------------------------------------------------------
 // 1: ORV_DISC_GET_GROUPS.
 
-OrvDiscGetGroups::OrvDiscGetGroups(const void* block) : OrvDiscGetGroups(block, ProviderDiscoveryServices()) {}
-
-OrvDiscGetGroups::OrvDiscGetGroups(const void* block, DiscoveryServices services) {
-  StartBlocks(block, &request_, &confirmation_, &req_, &cnf_);
+OrvDiscGetGroups::OrvDiscGetGroups(const void* block, const command::HandlerContext& context) {
+  const DiscoveryServices services = DiscoveryServices::From(context);
+  if (!StartBlocks(block, &req_, &cnf_)) return;
   groupID_ = req_->parentGroupID();
   ORV_TRACE(0x2, kTraceCategory, "\n***** OrvDiscGetGroups: groupID = 0x%08x", groupID_);
   details_ = req_->detailIds();
-  setWalkFlags(frame::kWalkClearGroupMarks);
+  setWalkFlags(command::kWalkClearGroupMarks);
   WalkAndFinish(services.topology, groupID_, this, records_, cnf_);
 }
 
 void OrvDiscGetGroups::CBgrp(topoNode* node, const platform::DispatchPtr&) {
   if (failed()) return;
-  frame::OrvGroupDetailList record(node->id());
+  command::OrvGroupDetailList record(node->id());
   AddGroupDetails(*node, details_, &record);
   records_.push_back(std::move(record));
 }
@@ -126,22 +112,19 @@ void OrvDiscGetGroups::CBgrp(topoNode* node, const platform::DispatchPtr&) {
 // ---------------------------------------------------------------------------
 // 2: ORV_DISC_GET_SYSTEMS_BY_GROUP.
 
-OrvDiscGetSystemsByGroup::OrvDiscGetSystemsByGroup(const void* block)
-    : OrvDiscGetSystemsByGroup(block, ProviderDiscoveryServices()) {}
-
-OrvDiscGetSystemsByGroup::OrvDiscGetSystemsByGroup(const void* block, DiscoveryServices services)
-    : services_(std::move(services)) {
-  StartBlocks(block, &request_, &confirmation_, &req_, &cnf_);
+OrvDiscGetSystemsByGroup::OrvDiscGetSystemsByGroup(const void* block, const command::HandlerContext& context)
+    : services_(DiscoveryServices::From(context)) {
+  if (!StartBlocks(block, &req_, &cnf_)) return;
   groupID_ = req_->parentGroupID();
   ORV_TRACE(0x2, kTraceCategory, "\n***** OrvDiscGetSystemsByGroup: groupID = 0x%08x", groupID_);
   details_ = req_->detailIds();
-  setWalkFlags(frame::kWalkClearGroupMarks | frame::kWalkClearSystemMarks);
+  setWalkFlags(command::kWalkClearGroupMarks | command::kWalkClearSystemMarks);
   WalkAndFinish(services_.topology, groupID_, this, records_, cnf_);
 }
 
 void OrvDiscGetSystemsByGroup::CBaddr(topoNode* node, const platform::DispatchPtr&) {
   if (failed()) return;
-  std::optional<frame::OrvSystemDetailList> record;
+  std::optional<command::OrvSystemDetailList> record;
   BuildSystemRecord(this, "OrvDiscGetSystemsByGroup::CBaddr", services_, node, details_, nullptr, &record);
   if (record) records_.push_back(std::move(*record));
 }
@@ -149,24 +132,21 @@ void OrvDiscGetSystemsByGroup::CBaddr(topoNode* node, const platform::DispatchPt
 // ---------------------------------------------------------------------------
 // 3: ORV_DISC_GET_SYSTEMS_BY_SUBSYSTEMS.
 
-OrvDiscGetSystemsBySubsystems::OrvDiscGetSystemsBySubsystems(const void* block)
-    : OrvDiscGetSystemsBySubsystems(block, ProviderDiscoveryServices()) {}
-
-OrvDiscGetSystemsBySubsystems::OrvDiscGetSystemsBySubsystems(const void* block, DiscoveryServices services)
-    : services_(std::move(services)) {
-  StartBlocks(block, &request_, &confirmation_, &req_, &cnf_);
+OrvDiscGetSystemsBySubsystems::OrvDiscGetSystemsBySubsystems(const void* block, const command::HandlerContext& context)
+    : services_(DiscoveryServices::From(context)) {
+  if (!StartBlocks(block, &req_, &cnf_)) return;
   groupID_ = req_->parentGroupID();
   subsystemID_ = req_->subsystemID();
   ORV_TRACE(0x2, kTraceCategory, "\n***** OrvDiscGetSystemsBySubsystems: groupID = 0x%08x, subsystem = 0x%08x",
             groupID_, subsystemID_);
   details_ = req_->detailIds();
-  setWalkFlags(frame::kWalkClearGroupMarks | frame::kWalkClearSystemMarks);
+  setWalkFlags(command::kWalkClearGroupMarks | command::kWalkClearSystemMarks);
   WalkAndFinish(services_.topology, groupID_, this, records_, cnf_);
 }
 
 void OrvDiscGetSystemsBySubsystems::CBaddr(topoNode* node, const platform::DispatchPtr&) {
   if (failed()) return;
-  std::optional<frame::OrvSystemDetailList> record;
+  std::optional<command::OrvSystemDetailList> record;
   BuildSystemRecord(this, "OrvDiscGetSystemsBySubsystems::CBaddr", services_, node, details_, &subsystemID_,
                     &record);
   if (record) records_.push_back(std::move(*record));
@@ -175,11 +155,9 @@ void OrvDiscGetSystemsBySubsystems::CBaddr(topoNode* node, const platform::Dispa
 // ---------------------------------------------------------------------------
 // 4: ORV_DISC_GET_GROUP_DETAILS.
 
-OrvDiscGetGroupDetails::OrvDiscGetGroupDetails(const void* block)
-    : OrvDiscGetGroupDetails(block, ProviderDiscoveryServices()) {}
-
-OrvDiscGetGroupDetails::OrvDiscGetGroupDetails(const void* block, DiscoveryServices services) {
-  StartBlocks(block, &request_, &confirmation_, &req_, &cnf_);
+OrvDiscGetGroupDetails::OrvDiscGetGroupDetails(const void* block, const command::HandlerContext& context) {
+  const DiscoveryServices services = DiscoveryServices::From(context);
+  if (!StartBlocks(block, &req_, &cnf_)) return;
   const uint32_t groupID = req_->groupID();
   ORV_TRACE(0x2, kTraceCategory, "\n***** OrvDiscGetGroupDetails: groupID = 0x%08x", groupID);
   cnf_->SetID(groupID);
@@ -197,7 +175,7 @@ OrvDiscGetGroupDetails::OrvDiscGetGroupDetails(const void* block, DiscoveryServi
     cnf_->SetReturnCode(protocol::ORV_INVALID_GROUP_ID);
     return;
   }
-  frame::OrvGroupDetailList values(groupID);
+  command::OrvGroupDetailList values(groupID);
   AddGroupDetails(*node, req_->detailIds(), &values);
   cnf_->AddValues(values);
   cnf_->SetReturnCode(protocol::ORV_SUCCESS);
@@ -206,16 +184,13 @@ OrvDiscGetGroupDetails::OrvDiscGetGroupDetails(const void* block, DiscoveryServi
 // ---------------------------------------------------------------------------
 // 5: ORV_DISC_GET_SYSTEM_DETAILS.
 
-OrvDiscGetSystemDetails::OrvDiscGetSystemDetails(const void* block)
-    : OrvDiscGetSystemDetails(block, ProviderDiscoveryServices()) {}
-
-OrvDiscGetSystemDetails::OrvDiscGetSystemDetails(const void* block, DiscoveryServices services)
-    : services_(std::move(services)) {
-  StartBlocks(block, &request_, &confirmation_, &req_, &cnf_);
+OrvDiscGetSystemDetails::OrvDiscGetSystemDetails(const void* block, const command::HandlerContext& context)
+    : services_(DiscoveryServices::From(context)) {
+  if (!StartBlocks(block, &req_, &cnf_)) return;
   systemID_ = req_->systemID();
   ORV_TRACE(0x2, kTraceCategory, "\n***** OrvDiscGetSystemDetails: systemID = 0x%08x", systemID_);
   details_ = req_->detailIds();
-  setWalkFlags(frame::kWalkReportMarked);
+  setWalkFlags(command::kWalkReportMarked);
   if (!services_.topology) {
     cnf_->SetReturnCode(protocol::ORV_PROVIDER_ACCESS_ERROR);
     return;
@@ -230,7 +205,7 @@ OrvDiscGetSystemDetails::OrvDiscGetSystemDetails(const void* block, DiscoverySer
 
 void OrvDiscGetSystemDetails::CBaddr(topoNode* node, const platform::DispatchPtr&) {
   if (failed()) return;
-  std::optional<frame::OrvSystemDetailList> values;
+  std::optional<command::OrvSystemDetailList> values;
   BuildSystemRecord(this, "OrvDiscGetSystemDetails::CBaddr", services_, node, details_, nullptr, &values);
   if (!values) return;
   records_.clear();
@@ -243,29 +218,29 @@ void OrvDiscGetSystemDetails::CBaddr(topoNode* node, const platform::DispatchPtr
 namespace {
 
 template <typename Cnf>
-void Describe(const DetailDescription* d, Cnf* cnf) {
+void Describe(const command::HandlerContext& context, const DetailDescription* d, Cnf* cnf) {
   if (!d) {
     cnf->SetReturnCode(protocol::ORV_GENERAL_FAILURE);
     return;
   }
-  cnf->SetStrings(ProviderString(d->label).c_str(), ProviderString(d->description).c_str(), "");
+  cnf->SetStrings(context.ResourceString(d->label).c_str(), context.ResourceString(d->description).c_str(), "");
   cnf->SetReturnCode(protocol::ORV_SUCCESS);
 }
 
 }  // namespace
 
-OrvDiscGetGroupDetailDesc::OrvDiscGetGroupDetailDesc(const void* block) {
-  StartBlocks(block, &request_, &confirmation_, &req_, &cnf_);
+OrvDiscGetGroupDetailDesc::OrvDiscGetGroupDetailDesc(const void* block, const command::HandlerContext& context) {
+  if (!StartBlocks(block, &req_, &cnf_)) return;
   const uint32_t detail = req_->groupDetailAttrib();
   ORV_TRACE(0x2, kTraceCategory, "\n***** OrvDiscGetGroupDetailDesc: groupDetailAttrib = 0x%08x", detail);
-  Describe(FindGroupDetailDescription(detail), cnf_);
+  Describe(context, FindGroupDetailDescription(detail), cnf_);
 }
 
-OrvDiscGetSystemDetailDesc::OrvDiscGetSystemDetailDesc(const void* block) {
-  StartBlocks(block, &request_, &confirmation_, &req_, &cnf_);
+OrvDiscGetSystemDetailDesc::OrvDiscGetSystemDetailDesc(const void* block, const command::HandlerContext& context) {
+  if (!StartBlocks(block, &req_, &cnf_)) return;
   const uint32_t detail = req_->systemDetailAttrib();
   ORV_TRACE(0x2, kTraceCategory, "\n***** OrvDiscGetSystemDetailDesc: systemDetailAttrib = 0x%08x", detail);
-  Describe(FindSystemDetailDescription(detail), cnf_);
+  Describe(context, FindSystemDetailDescription(detail), cnf_);
 }
 
 }  // namespace orv::discovery

@@ -10,8 +10,9 @@
 // (not initialised, or its console did not start) commands 1 to 5 answer 14 as
 // well; commands 0, 6 and 7 never need it.
 //
-// Every handler has a second constructor taking its DiscoveryServices, through
-// which tests hand in their own topology and inventory.
+// Every handler takes the handler context of the dispatcher (tests hand in their
+// own, with their own topology and machine directory); DiscoveryServices is the
+// handlers' view of it.
 #ifndef ORV_DISCOVERY_DISC_COMMANDS_H_
 #define ORV_DISCOVERY_DISC_COMMANDS_H_
 
@@ -20,24 +21,24 @@
 
 #include "discovery/disc_blocks.h"
 #include "discovery/disc_services.h"
-#include "frame/attrib_value.h"
-#include "frame/disc_callback.h"
+#include "command/attrib_value.h"
+#include "command/disc_callback.h"
+#include "command/handler_context.h"
 
 namespace orv::discovery {
 
-class OrvDiscGetSupportedFeatures : public frame::DiscCallback {
+class OrvDiscGetSupportedFeatures : public command::DiscCallback {
  public:
-  explicit OrvDiscGetSupportedFeatures(const void* requestBlock);
+  OrvDiscGetSupportedFeatures(const void* requestBlock, const command::HandlerContext& context);
 
  private:
   OrvDiscGetFeaturesReq* req_;
   OrvDiscGetFeaturesCnf* cnf_;
 };
 
-class OrvDiscGetGroups : public frame::DiscCallback {
+class OrvDiscGetGroups : public command::DiscCallback {
  public:
-  explicit OrvDiscGetGroups(const void* requestBlock);
-  OrvDiscGetGroups(const void* requestBlock, DiscoveryServices services);
+  OrvDiscGetGroups(const void* requestBlock, const command::HandlerContext& context);
   void CBgrp(topoNode* node, const platform::DispatchPtr& entry) override;
 
  private:
@@ -46,13 +47,12 @@ class OrvDiscGetGroups : public frame::DiscCallback {
   uint32_t groupID_;
   std::vector<uint32_t> details_;
   // Records reported so far; they go into the confirmation when the walk succeeds.
-  std::vector<frame::OrvDetailList> records_;
+  std::vector<command::OrvDetailList> records_;
 };
 
-class OrvDiscGetSystemsByGroup : public frame::DiscCallback {
+class OrvDiscGetSystemsByGroup : public command::DiscCallback {
  public:
-  explicit OrvDiscGetSystemsByGroup(const void* requestBlock);
-  OrvDiscGetSystemsByGroup(const void* requestBlock, DiscoveryServices services);
+  OrvDiscGetSystemsByGroup(const void* requestBlock, const command::HandlerContext& context);
   void CBaddr(topoNode* node, const platform::DispatchPtr& entry) override;
 
  private:
@@ -61,13 +61,12 @@ class OrvDiscGetSystemsByGroup : public frame::DiscCallback {
   OrvDiscGetSystemsByGroupCnf* cnf_;
   uint32_t groupID_;
   std::vector<uint32_t> details_;
-  std::vector<frame::OrvDetailList> records_;
+  std::vector<command::OrvDetailList> records_;
 };
 
-class OrvDiscGetSystemsBySubsystems : public frame::DiscCallback {
+class OrvDiscGetSystemsBySubsystems : public command::DiscCallback {
  public:
-  explicit OrvDiscGetSystemsBySubsystems(const void* requestBlock);
-  OrvDiscGetSystemsBySubsystems(const void* requestBlock, DiscoveryServices services);
+  OrvDiscGetSystemsBySubsystems(const void* requestBlock, const command::HandlerContext& context);
   void CBaddr(topoNode* node, const platform::DispatchPtr& entry) override;
 
  private:
@@ -77,23 +76,21 @@ class OrvDiscGetSystemsBySubsystems : public frame::DiscCallback {
   uint32_t groupID_;
   uint32_t subsystemID_;
   std::vector<uint32_t> details_;
-  std::vector<frame::OrvDetailList> records_;
+  std::vector<command::OrvDetailList> records_;
 };
 
-class OrvDiscGetGroupDetails : public frame::DiscCallback {
+class OrvDiscGetGroupDetails : public command::DiscCallback {
  public:
-  explicit OrvDiscGetGroupDetails(const void* requestBlock);
-  OrvDiscGetGroupDetails(const void* requestBlock, DiscoveryServices services);
+  OrvDiscGetGroupDetails(const void* requestBlock, const command::HandlerContext& context);
 
  private:
   OrvDiscGetGroupDetailsReq* req_;
   OrvDiscGetGroupDetailsCnf* cnf_;
 };
 
-class OrvDiscGetSystemDetails : public frame::DiscCallback {
+class OrvDiscGetSystemDetails : public command::DiscCallback {
  public:
-  explicit OrvDiscGetSystemDetails(const void* requestBlock);
-  OrvDiscGetSystemDetails(const void* requestBlock, DiscoveryServices services);
+  OrvDiscGetSystemDetails(const void* requestBlock, const command::HandlerContext& context);
   void CBaddr(topoNode* node, const platform::DispatchPtr& entry) override;
 
  private:
@@ -103,21 +100,21 @@ class OrvDiscGetSystemDetails : public frame::DiscCallback {
   uint32_t systemID_;
   std::vector<uint32_t> details_;
   // The values of the reported system, written when the command succeeds.
-  std::vector<frame::OrvDetailList> records_;
+  std::vector<command::OrvDetailList> records_;
 };
 
-class OrvDiscGetGroupDetailDesc : public frame::DiscCallback {
+class OrvDiscGetGroupDetailDesc : public command::DiscCallback {
  public:
-  explicit OrvDiscGetGroupDetailDesc(const void* requestBlock);
+  OrvDiscGetGroupDetailDesc(const void* requestBlock, const command::HandlerContext& context);
 
  private:
   OrvDiscGetGroupDescReq* req_;
   OrvDiscGetGroupDescCnf* cnf_;
 };
 
-class OrvDiscGetSystemDetailDesc : public frame::DiscCallback {
+class OrvDiscGetSystemDetailDesc : public command::DiscCallback {
  public:
-  explicit OrvDiscGetSystemDetailDesc(const void* requestBlock);
+  OrvDiscGetSystemDetailDesc(const void* requestBlock, const command::HandlerContext& context);
 
  private:
   OrvDiscGetSystemDescReq* req_;

@@ -86,10 +86,10 @@ std::vector<std::string> ShowRecords(const Reply& r) {
   return out;
 }
 
-// Runs handler H on `request` and takes its confirmation block over.
-template <typename H, typename... Services>
-Reply Answer(const std::vector<uint8_t>& request, Services... services) {
-  H handler(request.data(), services...);
+// Runs handler H on `request` with `context` and takes its confirmation block over.
+template <typename H>
+Reply Answer(const std::vector<uint8_t>& request, const command::HandlerContext& context = {}) {
+  H handler(request.data(), context);
   EXPECT_EQ(handler.ready(), 1u);
   uint8_t* block = handler.confirmation()->GetBlock();
   Reply r;
@@ -158,7 +158,7 @@ class DiscCommandsTest : public ::testing::Test {
     platform::Variant nodes;
     ASSERT_TRUE(platform::Succeeded(platform::Invoke(dm, 0x6001010E, platform::DISPATCH_PROPERTYGET, {}, &nodes)));
     objects.nodeCollection = nodes.dispatch();
-    topology_ = std::make_unique<LDdiscover>(objects, nullptr, dir_ + "/LDgroup.orv", dir_ + "/LDsystem.orv", &env_);
+    topology_ = std::make_unique<LDdiscover>(objects, &machines_, dir_ + "/LDgroup.orv", dir_ + "/LDsystem.orv", &env_);
   }
 
   void TearDown() override {
@@ -175,33 +175,28 @@ class DiscCommandsTest : public ::testing::Test {
 
   void UseModel(Model m) { model_ = std::make_shared<const Model>(std::move(m)); }
 
-  DiscoveryServices Services() {
-    DiscoveryServices s;
-    s.topology = topology_.get();
-    s.nodeCollection = topology_->nodeCollection();
-    s.machineValue = [this](uint32_t machineId, int wellKnown, std::string* value) -> uint16_t {
-      auto it = machineValues_.find({machineId, wellKnown});
-      if (it == machineValues_.end()) return 4;  // the record manager's "key not found"
-      *value = it->second;
-      return 0;
-    };
-    return s;
+  // What the dispatcher would hand the handlers: this test's topology; the
+  // string table linked into this program (null module).
+  command::HandlerContext Context() {
+    command::HandlerContext c;
+    c.topology = topology_.get();
+    return c;
   }
 
   // Walks Sales, so that every system of the test site has its ID, and gives
   // PC-7 its machine ID.
   void GiveSystemIds() {
     Reply r = Answer<OrvDiscGetSystemsByGroup>(protocol::DiscGetSystemsByGroupRequest(GroupId("Sales"), {}).Finish(),
-                                            Services());
+                                            Context());
     ASSERT_EQ(r.rc(), 0u);
     r = Answer<OrvDiscGetSystemsByGroup>(protocol::DiscGetSystemsByGroupRequest(GroupId("Sales East"), {}).Finish(),
-                                      Services());
+                                      Context());
     ASSERT_EQ(r.rc(), 0u);
     r = Answer<OrvDiscGetSystemsByGroup>(protocol::DiscGetSystemsByGroupRequest(GroupId("FS1"), {}).Finish(),
-                                      Services());
+                                      Context());
     ASSERT_EQ(r.rc(), 0u);
     r = Answer<OrvDiscGetSystemsByGroup>(protocol::DiscGetSystemsByGroupRequest(GroupId("Admin"), {}).Finish(),
-                                      Services());
+                                      Context());
     ASSERT_EQ(r.rc(), 0u);
     ASSERT_NE(topology_->systems().find("10.1.0.7"), nullptr);
     topology_->systems().find("10.1.0.7")->setMachineId(42);
@@ -211,10 +206,10 @@ class DiscCommandsTest : public ::testing::Test {
   // from the root when it has none yet.
   uint32_t GroupId(const std::string& name) {
     if (!topology_->groups().find(name)) {
-      Answer<OrvDiscGetGroups>(protocol::DiscGetGroupsRequest(0, {}).Finish(), Services());
+      Answer<OrvDiscGetGroups>(protocol::DiscGetGroupsRequest(0, {}).Finish(), Context());
       for (const char* parent : {"Sales", "Admin"})
         if (auto* g = topology_->groups().find(parent))
-          Answer<OrvDiscGetGroups>(protocol::DiscGetGroupsRequest(g->id(), {}).Finish(), Services());
+          Answer<OrvDiscGetGroups>(protocol::DiscGetGroupsRequest(g->id(), {}).Finish(), Context());
     }
     const topoNode* n = topology_->groups().find(name);
     EXPECT_NE(n, nullptr) << name;
@@ -228,7 +223,7 @@ class DiscCommandsTest : public ::testing::Test {
 
   Reply SystemDetails(const std::string& address, const std::vector<uint32_t>& details) {
     return Answer<OrvDiscGetSystemDetails>(protocol::DiscGetSystemDetailsRequest(SystemId(address), details).Finish(),
-                                        Services());
+                                        Context());
   }
 
   std::string dir_;
@@ -237,6 +232,23 @@ class DiscCommandsTest : public ::testing::Test {
   std::shared_ptr<const Model> model_;
   std::unique_ptr<LDdiscover> topology_;
   std::map<std::pair<uint32_t, int>, std::string> machineValues_;
+  // The inventory's answers: machine values from machineValues_; no machine is
+  // found by address (machine IDs are given by the tests themselves).
+  class Machines : public MachineDirectory {
+   public:
+    explicit Machines(const std::map<std::pair<uint32_t, int>, std::string>* values) : values_(values) {}
+    uint32_t machineIdForAddress(const std::string&) override { return 0; }
+    bool addressForMachineId(uint32_t, std::string*) override { return false; }
+    uint16_t machineValue(uint32_t machineId, WellKnownItem item, std::string* value) override {
+      auto it = values_->find({machineId, static_cast<int>(item)});
+      if (it == values_->end()) return 4;  // the record manager's "key not found"
+      *value = it->second;
+      return 0;
+    }
+
+   private:
+    const std::map<std::pair<uint32_t, int>, std::string>* values_;
+  } machines_{&machineValues_};
 };
 
 // ---------------------------------------------------------------------------
@@ -318,7 +330,7 @@ TEST_F(DiscCommandsTest, UnsupportedDetailDescriptionIsGeneralFailureWithoutStri
 // Command 1: groups.
 
 TEST_F(DiscCommandsTest, RootGroupsAreTheTopLevelGroupsByteForByte) {
-  Reply r = Answer<OrvDiscGetGroups>(protocol::DiscGetGroupsRequest(0, {0, 2}).Finish(), Services());
+  Reply r = Answer<OrvDiscGetGroups>(protocol::DiscGetGroupsRequest(0, {0, 2}).Finish(), Context());
   ASSERT_EQ(r.rc(), 0u);
   const uint32_t sales = GroupId("Sales"), admin = GroupId("Admin");
   // Each record: 16-byte head, the label (12 + 4 + 2 * 6), the type (16).
@@ -334,7 +346,7 @@ TEST_F(DiscCommandsTest, RootGroupsAreTheTopLevelGroupsByteForByte) {
 
 TEST_F(DiscCommandsTest, GroupMembersAreNestedGroupsAndServers) {
   Reply r = Answer<OrvDiscGetGroups>(protocol::DiscGetGroupsRequest(GroupId("Sales"), {2, 0, 1, 9}).Finish(),
-                                  Services());
+                                  Context());
   ASSERT_EQ(r.rc(), 0u);
   EXPECT_THAT(ShowRecords(r),
               ElementsAre(std::to_string(GroupId("FS1")) + ": 2=0 0='FS1'",
@@ -343,7 +355,7 @@ TEST_F(DiscCommandsTest, GroupMembersAreNestedGroupsAndServers) {
 }
 
 TEST_F(DiscCommandsTest, GroupsWithoutDetailsAreEmptyRecords) {
-  Reply r = Answer<OrvDiscGetGroups>(protocol::DiscGetGroupsRequest(0, {}).Finish(), Services());
+  Reply r = Answer<OrvDiscGetGroups>(protocol::DiscGetGroupsRequest(0, {}).Finish(), Context());
   ASSERT_EQ(r.rc(), 0u);
   EXPECT_THAT(ShowRecords(r), ElementsAre(std::to_string(GroupId("Sales")) + ":",
                                           std::to_string(GroupId("Admin")) + ":"));
@@ -355,17 +367,17 @@ TEST_F(DiscCommandsTest, GroupsWithoutDetailsAreEmptyRecords) {
 TEST_F(DiscCommandsTest, SystemsOfAGroupAreItsDirectServersAndWorkstations) {
   GiveSystemIds();
   Reply r = Answer<OrvDiscGetSystemsByGroup>(protocol::DiscGetSystemsByGroupRequest(GroupId("Sales"), {0, 2}).Finish(),
-                                          Services());
+                                          Context());
   ASSERT_EQ(r.rc(), 0u);
   EXPECT_THAT(ShowRecords(r), ElementsAre(std::to_string(SystemId("10.1.0.1")) + ": 0='FS1' 2=0",
                                           std::to_string(SystemId("10.1.0.9")) + ": 0='PC-9' 2=7"));
   // The server's own group holds the workstations attached to it.
   r = Answer<OrvDiscGetSystemsByGroup>(protocol::DiscGetSystemsByGroupRequest(GroupId("FS1"), {0}).Finish(),
-                                       Services());
+                                       Context());
   ASSERT_EQ(r.rc(), 0u);
   EXPECT_THAT(ShowRecords(r), ElementsAre(std::to_string(SystemId("10.1.0.7")) + ": 0='PC-7'"));
   // The root has no systems of its own.
-  r = Answer<OrvDiscGetSystemsByGroup>(protocol::DiscGetSystemsByGroupRequest(0, {0}).Finish(), Services());
+  r = Answer<OrvDiscGetSystemsByGroup>(protocol::DiscGetSystemsByGroupRequest(0, {0}).Finish(), Context());
   EXPECT_EQ(r.rc(), 0u);
   EXPECT_THAT(Records(r), IsEmpty());
 }
@@ -395,7 +407,7 @@ TEST_F(DiscCommandsTest, SystemsBySubsystemKeepOnlySystemsThatSupportIt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.group) + " subsystem " + std::to_string(c.subsystem));
     Reply r = Answer<OrvDiscGetSystemsBySubsystems>(
-        protocol::DiscGetSystemsBySubsystemsRequest(GroupId(c.group), c.subsystem, {0}).Finish(), Services());
+        protocol::DiscGetSystemsBySubsystemsRequest(GroupId(c.group), c.subsystem, {0}).Finish(), Context());
     ASSERT_EQ(r.rc(), 0u);
     std::vector<std::string> want;
     for (const auto& a : c.addresses)
@@ -407,15 +419,15 @@ TEST_F(DiscCommandsTest, SystemsBySubsystemKeepOnlySystemsThatSupportIt) {
 TEST_F(DiscCommandsTest, UnknownGroupIsInvalidGroupIdForEveryGroupCommand) {
   GroupId("Sales");
   const uint32_t unknown = 999;
-  EXPECT_EQ(Answer<OrvDiscGetGroups>(protocol::DiscGetGroupsRequest(unknown, {0}).Finish(), Services()).rc(), 12u);
+  EXPECT_EQ(Answer<OrvDiscGetGroups>(protocol::DiscGetGroupsRequest(unknown, {0}).Finish(), Context()).rc(), 12u);
   EXPECT_EQ(
-      Answer<OrvDiscGetSystemsByGroup>(protocol::DiscGetSystemsByGroupRequest(unknown, {0}).Finish(), Services()).rc(),
+      Answer<OrvDiscGetSystemsByGroup>(protocol::DiscGetSystemsByGroupRequest(unknown, {0}).Finish(), Context()).rc(),
       12u);
   EXPECT_EQ(Answer<OrvDiscGetSystemsBySubsystems>(protocol::DiscGetSystemsBySubsystemsRequest(unknown, 1, {0}).Finish(),
-                                               Services())
+                                               Context())
                 .rc(),
             12u);
-  Reply r = Answer<OrvDiscGetGroupDetails>(protocol::DiscGetGroupDetailsRequest(unknown, {0}).Finish(), Services());
+  Reply r = Answer<OrvDiscGetGroupDetails>(protocol::DiscGetGroupDetailsRequest(unknown, {0}).Finish(), Context());
   EXPECT_EQ(r.rc(), 12u);
   EXPECT_EQ(r.U32(16), unknown) << "the group ID is copied first";
   EXPECT_EQ(r.U32(20), 0u);
@@ -432,21 +444,21 @@ TEST_F(DiscCommandsTest, GroupDetailsComeFromTheStoreWithoutTheConsole) {
   broken.FailTopLevel("GroupList", "Item");
   broken.FailTopLevel("ServerFinder", "Find");
   UseModel(std::move(broken));
-  ASSERT_EQ(Answer<OrvDiscGetGroups>(protocol::DiscGetGroupsRequest(0, {0}).Finish(), Services()).rc(), 14u)
+  ASSERT_EQ(Answer<OrvDiscGetGroups>(protocol::DiscGetGroupsRequest(0, {0}).Finish(), Context()).rc(), 14u)
       << "the console is really broken";
 
-  Reply r = Answer<OrvDiscGetGroupDetails>(protocol::DiscGetGroupDetailsRequest(sales, {0, 2, 1}).Finish(), Services());
+  Reply r = Answer<OrvDiscGetGroupDetails>(protocol::DiscGetGroupDetailsRequest(sales, {0, 2, 1}).Finish(), Context());
   EXPECT_EQ(r.rc(), 0u);
   EXPECT_EQ(r.U32(16), sales);
   EXPECT_THAT(Show(DetailValues(r)), ElementsAre("0='Sales'", "2=4"));
-  r = Answer<OrvDiscGetGroupDetails>(protocol::DiscGetGroupDetailsRequest(fs1, {2}).Finish(), Services());
+  r = Answer<OrvDiscGetGroupDetails>(protocol::DiscGetGroupDetailsRequest(fs1, {2}).Finish(), Context());
   EXPECT_THAT(Show(DetailValues(r)), ElementsAre("2=0")) << "a server recorded as a group";
   EXPECT_EQ(
-      Answer<OrvDiscGetGroupDetails>(protocol::DiscGetGroupDetailsRequest(777, {0}).Finish(), Services()).rc(), 12u);
+      Answer<OrvDiscGetGroupDetails>(protocol::DiscGetGroupDetailsRequest(777, {0}).Finish(), Context()).rc(), 12u);
 }
 
 TEST_F(DiscCommandsTest, RootGroupDetailsAreEmpty) {
-  Reply r = Answer<OrvDiscGetGroupDetails>(protocol::DiscGetGroupDetailsRequest(0, {0, 2}).Finish(), Services());
+  Reply r = Answer<OrvDiscGetGroupDetails>(protocol::DiscGetGroupDetailsRequest(0, {0, 2}).Finish(), Context());
   EXPECT_EQ(r.rc(), 0u);
   EXPECT_EQ(r.subBytes(), Bytes().SubHeader(28).U32(0).U32(0).U32(28).bytes());
 }
@@ -552,7 +564,7 @@ TEST_F(DiscCommandsTest, UserCheckIsCachedForThirtyMinutes) {
 TEST_F(DiscCommandsTest, UnknownSystemIsInvalidSystemIdAndKeepsIdZero) {
   GiveSystemIds();
   for (uint32_t id : {0u, 999u}) {
-    Reply r = Answer<OrvDiscGetSystemDetails>(protocol::DiscGetSystemDetailsRequest(id, {0}).Finish(), Services());
+    Reply r = Answer<OrvDiscGetSystemDetails>(protocol::DiscGetSystemDetailsRequest(id, {0}).Finish(), Context());
     EXPECT_EQ(r.rc(), 13u);
     EXPECT_EQ(r.subBytes(), Bytes().SubHeader(28).U32(0).U32(0).U32(28).bytes());
   }
@@ -569,7 +581,7 @@ TEST_F(DiscCommandsTest, FailingDesktopManagerMemberAnswersAccessErrorWithNothin
   // PC-9 comes after FS1 in Sales: FS1's record must not be sent alone.
   Reply r =
       Answer<OrvDiscGetSystemsByGroup>(protocol::DiscGetSystemsByGroupRequest(GroupId("Sales"), {0, 7}).Finish(),
-                                    Services());
+                                    Context());
   EXPECT_EQ(r.rc(), protocol::ORV_PROVIDER_ACCESS_ERROR);
   EXPECT_THAT(Records(r), IsEmpty());
   r = SystemDetails("10.1.0.9", {0, 7});
@@ -585,7 +597,7 @@ TEST_F(DiscCommandsTest, FailingUserCheckAnswersAccessError) {
   UseModel(BuildModel([](Model::Node& n) { n.fail = {"AgentFlag"}; }));
   EXPECT_EQ(SystemDetails("10.1.0.7", {3}).rc(), 14u);
   EXPECT_EQ(Answer<OrvDiscGetSystemsBySubsystems>(
-                protocol::DiscGetSystemsBySubsystemsRequest(GroupId("FS1"), 3, {0}).Finish(), Services())
+                protocol::DiscGetSystemsBySubsystemsRequest(GroupId("FS1"), 3, {0}).Finish(), Context())
                 .rc(),
             14u);
   // The Desktop Manager node collection itself failing.
@@ -598,7 +610,7 @@ TEST_F(DiscCommandsTest, FailingUserCheckAnswersAccessError) {
 }
 
 TEST_F(DiscCommandsTest, WithoutTopologyCommandsAnswerAccessError) {
-  const DiscoveryServices none;
+  const command::HandlerContext none;
   EXPECT_EQ(Answer<OrvDiscGetGroups>(protocol::DiscGetGroupsRequest(0, {0}).Finish(), none).rc(), 14u);
   EXPECT_EQ(Answer<OrvDiscGetSystemsByGroup>(protocol::DiscGetSystemsByGroupRequest(1, {0}).Finish(), none).rc(), 14u);
   EXPECT_EQ(
@@ -607,8 +619,6 @@ TEST_F(DiscCommandsTest, WithoutTopologyCommandsAnswerAccessError) {
   EXPECT_EQ(Answer<OrvDiscGetGroupDetails>(protocol::DiscGetGroupDetailsRequest(1, {0}).Finish(), none).rc(), 14u);
   EXPECT_EQ(Answer<OrvDiscGetGroupDetails>(protocol::DiscGetGroupDetailsRequest(0, {0}).Finish(), none).rc(), 0u);
   EXPECT_EQ(Answer<OrvDiscGetSystemDetails>(protocol::DiscGetSystemDetailsRequest(1, {0}).Finish(), none).rc(), 14u);
-  // The handlers the dispatcher makes find no provider in this program.
-  EXPECT_EQ(Answer<OrvDiscGetGroups>(protocol::DiscGetGroupsRequest(0, {0}).Finish()).rc(), 14u);
 }
 
 // ---------------------------------------------------------------------------
@@ -620,7 +630,7 @@ TEST_F(DiscCommandsTest, EveryHandlerTracesItsFirstLine) {
   env_.SetEnv("ORV_DEBUG_CATEGORY", "0x80");
   env_.SetEnv("ORV_DEBUG_TO_SCREEN", "1");
   env_.SetEnv("ORV_DEBUG_TO_FILE", "0");
-  const DiscoveryServices none;
+  const command::HandlerContext none;
   struct Case {
     std::function<void()> run;
     const char* line;
@@ -694,14 +704,18 @@ TEST_F(DiscCommandsTest, WrongConstructionKindNamesTheClass) {
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
 }
 
-TEST_F(DiscCommandsTest, DetailListReadsOnlyWhatLiesInTheBlock) {
-  // The count says 1000 but the block carries two IDs.
+TEST_F(DiscCommandsTest, DetailListOutsideTheBlockReadsAsEmpty) {
+  // The count says 1000 but the block carries two IDs. The dispatcher answers
+  // such a request with 17 before any handler runs; the request class itself
+  // never reads past the block either.
   std::vector<uint8_t> request = protocol::DiscGetGroupsRequest(1, {0, 2}).Finish();
   const uint32_t headerLen = protocol::hdr::kHeaderLen.GetOr(protocol::ByteView(request.data(), request.size()));
+  OrvDiscGetGroupsReq whole(request.data(), 1, 1, 1);
+  EXPECT_THAT(whole.detailIds(), ElementsAre(0u, 2u));
   protocol::layout::disc::list_req::kNumDetailAttribsReq.Put(
       protocol::MutableByteView(request.data(), request.size()).From(headerLen), 1000);
   OrvDiscGetGroupsReq req(request.data(), 1, 1, 1);
-  EXPECT_THAT(req.detailIds(), ElementsAre(0u, 2u));
+  EXPECT_THAT(req.detailIds(), IsEmpty());
 }
 
 }  // namespace

@@ -1,27 +1,23 @@
 #include "discovery/disc_services.h"
 
 #include "discovery/ld_discover.h"
-#include "frame/frame.h"
-#include "frame/provider.h"
-#include "inventory/inventory_db.h"
 
 namespace orv::discovery {
 
-MachineValueFn InventoryMachineValues(inventory::InventoryDb* inventory) {
-  if (!inventory) return {};
-  return [inventory](uint32_t machineId, int wellKnown, std::string* value) -> uint16_t {
-    return inventory->getComponentValue(machineId, inventory->wellKnownTypeId(wellKnown), value);
+MachineValueFn MachineValues(MachineDirectory* machines) {
+  if (!machines) return {};
+  return [machines](uint32_t machineId, int wellKnown, std::string* value) -> uint16_t {
+    return machines->machineValue(machineId, static_cast<MachineDirectory::WellKnownItem>(wellKnown), value);
   };
 }
 
-DiscoveryServices ProviderDiscoveryServices() {
+DiscoveryServices DiscoveryServices::From(const command::HandlerContext& context) {
   DiscoveryServices s;
-  frame::Frame* f = frame::Frame::Instance();
-  frame::Provider* provider = f ? f->provider() : nullptr;
-  if (!provider || !provider->context() || !provider->context()->topology()) return s;
-  s.topology = provider->context()->topology();
+  s.context = &context;
+  s.topology = context.topology;
+  if (!s.topology) return s;
   s.nodeCollection = s.topology->nodeCollection();
-  s.machineValue = InventoryMachineValues(provider->inventory());
+  s.machineValue = MachineValues(s.topology->machines());
   return s;
 }
 

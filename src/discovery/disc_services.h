@@ -1,7 +1,7 @@
 // DiscoveryServices: what the discovery command handlers work with — the
-// topology object, the main thread's Desktop Manager node collection and the
-// inventory's machine values. The running provider's services are found by
-// ProviderDiscoveryServices(); tests construct handlers with their own.
+// topology object, the main thread's Desktop Manager node collection, the
+// inventory's machine values and the provider's string resources — taken from
+// the handler context the dispatcher hands each handler.
 //
 // The services borrow everything they name; the provider keeps those objects
 // alive from initialisation to termination, and handlers use them only during
@@ -9,12 +9,9 @@
 #ifndef ORV_DISCOVERY_DISC_SERVICES_H_
 #define ORV_DISCOVERY_DISC_SERVICES_H_
 
+#include "command/handler_context.h"
 #include "discovery/detail_catalogue.h"
 #include "platform/automation.h"
-
-namespace orv::inventory {
-class InventoryDb;
-}
 
 namespace orv::discovery {
 
@@ -26,15 +23,16 @@ struct DiscoveryServices {
   platform::DispatchPtr nodeCollection;
   // Empty: no machine values (details 1, 13 and 26 then give none).
   MachineValueFn machineValue;
+  // The context's string resources.
+  const command::HandlerContext* context = nullptr;
+
+  // The services of `context`: its topology object, that object's node
+  // collection and machine directory. `context` outlives the services.
+  static DiscoveryServices From(const command::HandlerContext& context);
 };
 
-// The services of the running provider: its topology object, that object's node
-// collection and the inventory object's well-known values. Empty when the
-// provider has not been initialised or has no topology object.
-DiscoveryServices ProviderDiscoveryServices();
-
-// The machine values of `inventory` (borrowed; null gives an empty function).
-MachineValueFn InventoryMachineValues(inventory::InventoryDb* inventory);
+// The well-known values of `machines` (borrowed; null gives an empty function).
+MachineValueFn MachineValues(MachineDirectory* machines);
 
 }  // namespace orv::discovery
 

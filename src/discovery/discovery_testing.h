@@ -1,6 +1,6 @@
 // Helpers of the discovery tests: console stand-in objects over a model built
-// by the test, a proxy that counts the calls an object receives, and a capture
-// of the trace lines a piece of code writes.
+// by the test, a proxy that counts the calls an object receives, and the
+// capture of the trace lines a piece of code writes.
 #ifndef ORV_DISCOVERY_DISCOVERY_TESTING_H_
 #define ORV_DISCOVERY_DISCOVERY_TESTING_H_
 
@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "diag/trace.h"
+#include "diag/trace_testing.h"
 #include "landesk/console/console_model.h"
 #include "landesk/console/desktop_manager.h"
 #include "landesk/console/sd_console.h"
@@ -83,39 +83,8 @@ inline platform::DispatchPtr DmNodeOf(const platform::DispatchPtr& collection, c
   return v.dispatch();
 }
 
-// Captures what the trace facility writes (to standard output) with the given
-// level and category masks, between construction and Stop().
-class TraceCapture {
- public:
-  TraceCapture(platform::FakeEnv* env, const char* level, const char* category) : env_(env) {
-    diag::Trace::End();
-    env_->SetEnv("ORV_DEBUG_LEVEL", level);
-    env_->SetEnv("ORV_DEBUG_CATEGORY", category);
-    env_->SetEnv("ORV_DEBUG_TO_SCREEN", "1");
-    env_->SetEnv("ORV_DEBUG_TO_FILE", "0");
-    env_->UnsetEnv("ORV_DEBUG_THREADID");
-    ::testing::internal::CaptureStdout();
-    diag::Trace::Start(nullptr);
-  }
-  ~TraceCapture() {
-    if (!stopped_) Stop();
-  }
-  std::string Stop() {
-    stopped_ = true;
-    std::string out = ::testing::internal::GetCapturedStdout();
-    diag::Trace::End();
-    // Start and end once more with tracing off, so that later code traces nothing.
-    env_->SetEnv("ORV_DEBUG_LEVEL", "0");
-    env_->SetEnv("ORV_DEBUG_TO_SCREEN", "0");
-    diag::Trace::Start(nullptr);
-    diag::Trace::End();
-    return out;
-  }
-
- private:
-  platform::FakeEnv* env_;
-  bool stopped_ = false;
-};
+// The trace capture of the diagnostics layer, under this folder's test namespace.
+using diag::testing::TraceCapture;
 
 }  // namespace orv::discovery::testing
 

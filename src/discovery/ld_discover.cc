@@ -6,7 +6,6 @@
 
 #include "diag/trace.h"
 #include "discovery/console_access.h"
-#include "inventory/inventory_db.h"
 #include "protocol/ids.h"
 
 namespace orv::discovery {
@@ -29,7 +28,7 @@ constexpr int32_t kMaxIndex = std::numeric_limits<int16_t>::max();
 const char* Suffix(bool called, const char* text) { return called ? text : ""; }
 
 // A callback that could not do its work ends the walk.
-Status CallbackState(const frame::DiscCallback* cb) { return cb->failed() ? cb->failure() : Status::Ok(); }
+Status CallbackState(const command::DiscCallback* cb) { return cb->failed() ? cb->failure() : Status::Ok(); }
 
 }  // namespace
 
@@ -50,10 +49,10 @@ class LDdiscover::MutexHold {
   platform::NamedMutex* m_;
 };
 
-LDdiscover::LDdiscover(ConsoleObjects console, inventory::InventoryDb* inventory, const std::string& groupFile,
+LDdiscover::LDdiscover(ConsoleObjects console, MachineDirectory* machines, const std::string& groupFile,
                        const std::string& systemFile, platform::Env* env)
     : console_(std::move(console)),
-      inventory_(inventory),
+      machines_(machines),
       groups_(groupFile, kKindGroup, env),
       systems_(systemFile, kKindSystem, env) {
   Status s = platform::NamedMutex::Create(kOleMutexName, true, &mutex_);
@@ -81,11 +80,11 @@ void LDdiscover::SaveStores(bool systemsFirst) {
 }
 
 uint32_t LDdiscover::MachineIdForAddress(const std::string& address) {
-  return inventory_ ? inventory_->machineIdForAddress(address) : 0;
+  return machines_ ? machines_->machineIdForAddress(address) : 0;
 }
 
 bool LDdiscover::AddressForMachineId(uint32_t machineId, std::string* address) {
-  return inventory_ ? inventory_->addressForMachineId(machineId, address) : false;
+  return machines_ ? machines_->addressForMachineId(machineId, address) : false;
 }
 
 int32_t LDdiscover::IndexBound(int32_t count, const char* list) {
@@ -142,10 +141,10 @@ Status LDdiscover::WarmMembers(const DispatchPtr& entry, int32_t* counter) {
 // ---------------------------------------------------------------------------
 // Walks.
 
-uint32_t LDdiscover::discoverGroup(uint32_t groupId, frame::DiscCallback* cb) {
+uint32_t LDdiscover::discoverGroup(uint32_t groupId, command::DiscCallback* cb) {
   const uint16_t flags = cb->walkFlags();
-  if (flags & frame::kWalkClearGroupMarks) groups_.clearMarks();
-  if (flags & frame::kWalkClearSystemMarks) systems_.clearMarks();
+  if (flags & command::kWalkClearGroupMarks) groups_.clearMarks();
+  if (flags & command::kWalkClearSystemMarks) systems_.clearMarks();
 
   uint32_t rc = 0;
   Status s;
@@ -174,7 +173,7 @@ uint32_t LDdiscover::discoverGroup(uint32_t groupId, frame::DiscCallback* cb) {
   return rc;
 }
 
-Status LDdiscover::WalkRoot(frame::DiscCallback* cb) {
+Status LDdiscover::WalkRoot(command::DiscCallback* cb) {
   const uint16_t flags = cb->walkFlags();
   int32_t count = 0;
   Status s = console::GroupCount(console_.groupList, &count);
@@ -190,7 +189,7 @@ Status LDdiscover::WalkRoot(frame::DiscCallback* cb) {
     if (!s.ok()) return s;
     topoNode* node = groups_.getNode(name, kTypeGroup, "");
     bool called = false;
-    if (!node->marked() || (flags & frame::kWalkReportMarked)) {
+    if (!node->marked() || (flags & command::kWalkReportMarked)) {
       cb->CBgrp(node, entry);
       node->mark();
       called = true;
@@ -206,7 +205,7 @@ Status LDdiscover::WalkRoot(frame::DiscCallback* cb) {
   return Status::Ok();
 }
 
-Status LDdiscover::WalkOne(topoNode* group, frame::DiscCallback* cb) {
+Status LDdiscover::WalkOne(topoNode* group, command::DiscCallback* cb) {
   const std::string name = group->name();
   int32_t i = 1;
   DispatchPtr entry;
@@ -245,9 +244,9 @@ Status LDdiscover::WalkOne(topoNode* group, frame::DiscCallback* cb) {
   return walkGroup(entry, &i, 0, cb);
 }
 
-Status LDdiscover::walkGroup(const DispatchPtr& entry, int32_t* counter, int depth, frame::DiscCallback* cb) {
+Status LDdiscover::walkGroup(const DispatchPtr& entry, int32_t* counter, int depth, command::DiscCallback* cb) {
   const uint16_t flags = cb->walkFlags();
-  const bool report = depth == 0 || (flags & frame::kWalkAllDepths);
+  const bool report = depth == 0 || (flags & command::kWalkAllDepths);
   const std::string indent(static_cast<size_t>(depth) * 3, ' ');
   int32_t count = 0;
   Status s = console::MemberCount(entry, &count);
@@ -274,7 +273,7 @@ Status LDdiscover::walkGroup(const DispatchPtr& entry, int32_t* counter, int dep
           s = console::Name(member, &name);
           if (!s.ok()) return s;
           topoNode* node = groups_.getNode(name, kTypeGroup, "");
-          if (!node->marked() || (flags & frame::kWalkReportMarked)) {
+          if (!node->marked() || (flags & command::kWalkReportMarked)) {
             node->mark();
             cb->CBgrp(node, member);
           }
@@ -291,7 +290,7 @@ Status LDdiscover::walkGroup(const DispatchPtr& entry, int32_t* counter, int dep
       }
       case 'S':
         if (report) s = ReportSystem(member, kTypeServer, indent, cb);
-        if (s.ok() && (flags & frame::kWalkAllDepths)) s = walkGroup(member, counter, depth + 1, cb);
+        if (s.ok() && (flags & command::kWalkAllDepths)) s = walkGroup(member, counter, depth + 1, cb);
         break;
       case 'W':
         if (report) s = ReportSystem(member, kTypeWorkstation, indent, cb);
@@ -305,7 +304,7 @@ Status LDdiscover::walkGroup(const DispatchPtr& entry, int32_t* counter, int dep
 }
 
 Status LDdiscover::ReportSystem(const DispatchPtr& member, uint32_t type, const std::string& indent,
-                                frame::DiscCallback* cb) {
+                                command::DiscCallback* cb) {
   const uint16_t flags = cb->walkFlags();
   std::string name, address;
   Status s = console::Name(member, &name);
@@ -315,7 +314,7 @@ Status LDdiscover::ReportSystem(const DispatchPtr& member, uint32_t type, const 
   topoNode* system = systems_.getNode(name, type, address);
   if (system->machineId() == 0) system->setMachineId(MachineIdForAddress(address));
   bool called = false;
-  if (!system->marked() || (flags & frame::kWalkReportMarked)) {
+  if (!system->marked() || (flags & command::kWalkReportMarked)) {
     cb->CBaddr(system, member);
     system->mark();
     called = true;
@@ -328,7 +327,7 @@ Status LDdiscover::ReportSystem(const DispatchPtr& member, uint32_t type, const 
   // A server is also a group: the workstations attached to it are its members.
   topoNode* group = groups_.getNode(name, kTypeServer, address);
   called = false;
-  if (!group->marked() || (flags & frame::kWalkReportMarked)) {
+  if (!group->marked() || (flags & command::kWalkReportMarked)) {
     cb->CBgrp(group, member);
     group->mark();
     called = true;
@@ -338,18 +337,18 @@ Status LDdiscover::ReportSystem(const DispatchPtr& member, uint32_t type, const 
   return CallbackState(cb);
 }
 
-uint32_t LDdiscover::discoverStation(uint32_t systemId, frame::DiscCallback* cb) {
+uint32_t LDdiscover::discoverStation(uint32_t systemId, command::DiscCallback* cb) {
   topoNode* node = systems_.lookup(systemId);
   if (!node || node->kind() != kKindSystem) return kInvalidSystemId;
   const uint16_t flags = cb->walkFlags();
-  if (flags & frame::kWalkClearSystemMarks) systems_.clearMarks();
+  if (flags & command::kWalkClearSystemMarks) systems_.clearMarks();
   // Machine IDs are not stored; a system not walked since start-up learns its
   // own here, so its details do not depend on which command came first.
   if (node->machineId() == 0) node->setMachineId(MachineIdForAddress(node->address()));
 
   bool called = false;
   Status s;
-  if (!node->marked() || (flags & frame::kWalkReportMarked)) {
+  if (!node->marked() || (flags & command::kWalkReportMarked)) {
     {
       MutexHold hold(mutex_.get());
       DispatchPtr entry;
@@ -382,7 +381,7 @@ uint32_t LDdiscover::resolveTargets(const protocol::TargetDescriptor& targets, s
   systems_.clearMarks();
   // Marks are kept across the listed groups and systems, so each system is
   // listed once.
-  TargetCollector collector(out->get(), targets.operationsScope == 0 ? frame::kWalkAllDepths : 0, checkUser,
+  TargetCollector collector(out->get(), targets.operationsScope == 0 ? command::kWalkAllDepths : 0, checkUser,
                             console_.nodeCollection);
   uint32_t rc = 0;
   for (uint32_t id : targets.groupIDs) {

@@ -20,16 +20,13 @@
 #include <string>
 
 #include "discovery/ld_topo.h"
+#include "discovery/machine_directory.h"
 #include "discovery/target_collector.h"
-#include "frame/disc_callback.h"
+#include "command/disc_callback.h"
 #include "platform/automation.h"
 #include "platform/env.h"
 #include "platform/mutex.h"
 #include "protocol/target.h"
-
-namespace orv::inventory {
-class InventoryDb;
-}
 
 namespace orv::discovery {
 
@@ -48,9 +45,9 @@ class LDdiscover {
  public:
   // Loads the group store, then the system store; creates "Orv2LdOleMutex"
   // owned, walks the console once without giving IDs (warm-up) and releases it.
-  // `inventory` may be null (no machine IDs then); `env` null means
-  // Env::Current().
-  LDdiscover(ConsoleObjects console, inventory::InventoryDb* inventory, const std::string& groupFile,
+  // `machines` (borrowed, may be null: no machine IDs then) outlives the object;
+  // `env` null means Env::Current().
+  LDdiscover(ConsoleObjects console, MachineDirectory* machines, const std::string& groupFile,
              const std::string& systemFile, platform::Env* env = nullptr);
   // Saves the system store, then the group store.
   virtual ~LDdiscover();
@@ -59,9 +56,9 @@ class LDdiscover {
 
   // Walks group `groupId` (0: the root) reporting to `cb` by its walk flags;
   // saves both stores at the end.
-  uint32_t discoverGroup(uint32_t groupId, frame::DiscCallback* cb);
+  uint32_t discoverGroup(uint32_t groupId, command::DiscCallback* cb);
   // Reports system `systemId` to `cb` (unless marked, without flag 0x20).
-  uint32_t discoverStation(uint32_t systemId, frame::DiscCallback* cb);
+  uint32_t discoverStation(uint32_t systemId, command::DiscCallback* cb);
   // The systems of a target descriptor; on a nonzero code *out is null.
   uint32_t resolveTargets(const protocol::TargetDescriptor& targets, std::unique_ptr<TargetArray>* out,
                           bool checkUser);
@@ -74,10 +71,12 @@ class LDdiscover {
   LDtopo& groups() { return groups_; }
   LDtopo& systems() { return systems_; }
   const platform::DispatchPtr& nodeCollection() const { return console_.nodeCollection; }
+  // The inventory's answers about machines; null when the provider has none.
+  MachineDirectory* machines() const { return machines_; }
 
  protected:
   // The inventory lookups of the walk and of the alert lookup (through the
-  // inventory object; 0 / false without one). Tests substitute their own.
+  // machine directory; 0 / false without one). Tests substitute their own.
   virtual uint32_t MachineIdForAddress(const std::string& address);
   virtual bool AddressForMachineId(uint32_t machineId, std::string* address);
 
@@ -86,11 +85,11 @@ class LDdiscover {
 
   // Reports the members of `entry` (see docs/topology.md, "Walk"); `counter` is
   // the position in the group list of the group being walked.
-  Status walkGroup(const platform::DispatchPtr& entry, int32_t* counter, int depth, frame::DiscCallback* cb);
-  Status WalkRoot(frame::DiscCallback* cb);
-  Status WalkOne(topoNode* group, frame::DiscCallback* cb);
+  Status walkGroup(const platform::DispatchPtr& entry, int32_t* counter, int depth, command::DiscCallback* cb);
+  Status WalkRoot(command::DiscCallback* cb);
+  Status WalkOne(topoNode* group, command::DiscCallback* cb);
   Status ReportSystem(const platform::DispatchPtr& member, uint32_t type, const std::string& indent,
-                      frame::DiscCallback* cb);
+                      command::DiscCallback* cb);
   // The warm-up traversal: every entry and member once, nothing given or reported.
   Status WarmUp();
   Status WarmMembers(const platform::DispatchPtr& entry, int32_t* counter);
@@ -99,7 +98,7 @@ class LDdiscover {
   void SaveStores(bool systemsFirst);
 
   ConsoleObjects console_;
-  inventory::InventoryDb* inventory_;
+  MachineDirectory* machines_;
   LDtopo groups_;
   LDtopo systems_;
   std::unique_ptr<platform::NamedMutex> mutex_;

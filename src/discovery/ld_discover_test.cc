@@ -20,14 +20,14 @@ namespace {
 namespace fs = std::filesystem;
 using console::ConsoleModel;
 using Kind = ConsoleModel::EntryKind;
-using frame::kWalkAllDepths;
-using frame::kWalkClearGroupMarks;
-using frame::kWalkClearSystemMarks;
-using frame::kWalkReportMarked;
+using command::kWalkAllDepths;
+using command::kWalkClearGroupMarks;
+using command::kWalkClearSystemMarks;
+using command::kWalkReportMarked;
 using namespace std::chrono_literals;
 
 // Records what a walk reports: "G:<name>:<id>" and "S:<address>:<id>".
-class Recorder : public frame::DiscCallback {
+class Recorder : public command::DiscCallback {
  public:
   explicit Recorder(uint16_t flags = 0) { setWalkFlags(flags); }
   void CBgrp(topoNode* node, const platform::DispatchPtr&) override {
@@ -48,7 +48,8 @@ class Recorder : public frame::DiscCallback {
 //   Admin:       PC-10 10.1.0.10
 // The group list is Sales, Sales East, Admin.
 struct Site {
-  Site() {
+  // `withoutAgent`: the address of a workstation whose Desktop Manager node has no user agent.
+  explicit Site(const std::string& withoutAgent = "") {
     pc7 = m.AddEntry({Kind::kWorkstation, "PC-7", "10.1.0.7"});
     fs1 = m.AddEntry({Kind::kServer, "FS1", "10.1.0.1", {pc7}});
     pc8 = m.AddEntry({Kind::kWorkstation, "PC-8", "10.1.0.8"});
@@ -58,7 +59,8 @@ struct Site {
     pc10 = m.AddEntry({Kind::kWorkstation, "PC-10", "10.1.0.10"});
     admin = m.AddEntry({Kind::kGroup, "Admin", "", {pc10}});
     for (const char* a : {"10.1.0.7", "10.1.0.8", "10.1.0.9", "10.1.0.10"})
-      m.AddNode({a, std::string("PC-") + (a + 7), 1, "", a, "", {{"ServerName1", "FS1"}, {"DOSVersion", "WIN NT"}}});
+      m.AddNode({a, std::string("PC-") + (a + 7), a == withoutAgent ? 0 : 1, "", a, "",
+                 {{"ServerName1", "FS1"}, {"DOSVersion", "WIN NT"}}});
   }
   // Entries are copied into the model when added; quirks go through the copy.
   ConsoleModel::Entry& at(size_t index) { return const_cast<ConsoleModel::Entry&>(*m.entry(index)); }
@@ -340,6 +342,27 @@ TEST_F(LDdiscoverTest, ResolveTargetsChecksUsers) {
   EXPECT_EQ(topo_->resolveTargets(d, &out, true), 14u);
   EXPECT_FALSE(out);
   EXPECT_TRUE(MutexFree());
+}
+
+// A workstation without a user agent loses its whole flags word in the user
+// check, which runs inside the walk's callback: the walk marks it again after
+// the callback, so a system reached through several targets is listed once.
+TEST_F(LDdiscoverTest, SystemWithoutAgentIsListedOnce) {
+  Site site("10.1.0.8");
+  Make(site.Finish());
+  Walk(0, kWalkAllDepths);
+  std::unique_ptr<TargetArray> out;
+  protocol::TargetDescriptor d;
+  d.groupIDs = {GroupId("Sales"), GroupId("Sales East")};
+  d.systemIDs = {SystemId("10.1.0.8")};
+  ASSERT_EQ(topo_->resolveTargets(d, &out, true), 0u);
+  std::vector<std::string> addresses;
+  for (topoNode* n : out->nodes()) addresses.push_back(n->address());
+  EXPECT_EQ(addresses, (V{"10.1.0.1", "10.1.0.7", "10.1.0.8", "10.1.0.9"}));
+  topoNode* pc8 = topo_->systems().find("10.1.0.8");
+  EXPECT_FALSE(pc8->loggedOn());
+  EXPECT_EQ(pc8->osType(), kOsNone);
+  EXPECT_TRUE(pc8->marked()) << "marked again by the walk after the check cleared it";
 }
 
 TEST_F(LDdiscoverTest, MachineIdsAndAlertSources) {

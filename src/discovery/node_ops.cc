@@ -52,10 +52,10 @@ Status hasUser(topoNode* node, const platform::DispatchPtr& dmNode, bool* logged
     node->setLastUserCheck(now);
     if (agent == 0) {
       // No user agent: no user and no operating system known; the server name
-      // learnt before stays. Only the logged-on bit goes: the visited mark belongs
-      // to the walk that is reporting this node.
+      // learnt before stays. The whole flags word goes: a walk that reports this
+      // node marks it again after its callback, so it is still reported once.
       node->setOsType(kOsNone);
-      node->setFlags(static_cast<uint16_t>(node->flags() & ~kNodeLoggedOn));
+      node->setFlags(0);
     } else {
       node->setServerName(serverName);
       node->setOsType(OsTypeFromDosVersion(dosVersion));

@@ -29,7 +29,8 @@ const char* OsTypeName(uint32_t osType);
 
 // Sets *loggedOn to whether a user is logged on at `node`. Only a workstation
 // whose last check is more than 30 minutes old is asked (through `dmNode`);
-// otherwise the answer comes from the node's logged-on flag. A node without a
+// otherwise the answer comes from the node's logged-on flag. A workstation
+// without a user agent gets osType 0 and flags 0 (its server name stays). A node without a
 // Desktop Manager node (empty `dmNode`) is not asked and answers from the node.
 // A failing member call leaves the node as it was and returns the failure.
 Status hasUser(topoNode* node, const platform::DispatchPtr& dmNode, bool* loggedOn);

@@ -83,7 +83,8 @@ TEST_F(NodeOpsTest, WorkstationStates) {
     EXPECT_EQ(node.loggedOn(), c.loggedOn);
     EXPECT_EQ(node.osType(), c.osType);
     EXPECT_EQ(node.serverName(), c.serverName);
-    EXPECT_TRUE(node.marked());  // the walk's mark is not hasUser's to clear
+    // Without an agent the whole flags word is cleared; with one only 0x4 is set.
+    EXPECT_EQ(node.flags(), c.agent ? (kNodeVisited | kNodeLoggedOn) : 0);
     EXPECT_EQ(node.lastUserCheck(), env_.Now());
   }
 }

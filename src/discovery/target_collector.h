@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "discovery/topo_node.h"
-#include "frame/disc_callback.h"
+#include "command/disc_callback.h"
 #include "platform/automation.h"
 
 namespace orv::discovery {
@@ -29,7 +29,7 @@ class TargetArray {
   std::vector<topoNode*> nodes_;
 };
 
-class TargetCollector : public frame::DiscCallback {
+class TargetCollector : public command::DiscCallback {
  public:
   // `targets` and the collection are borrowed for the collector's life.
   TargetCollector(TargetArray* targets, uint16_t walkFlags, bool checkUser, platform::DispatchPtr nodeCollection);

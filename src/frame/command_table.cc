@@ -7,35 +7,68 @@
 namespace orv::frame {
 namespace {
 
-using namespace protocol;  // command identifiers
+using namespace protocol;  // subsystem and command identifiers
+using command::Body;
+using command::CommandEntry;
+using command::Serve;
 
+// The dispatchers: entry trace, its category (level 0x1), the standard-output line
+// for an unsupported command, dump rules, delay trace.
+constexpr Dispatcher kDiscovery{"\nProvDiscovery()", 0x80, "\n\tDiscovery commandID %d is not supported.",
+                                DumpStyle::kStandard, true};
+constexpr Dispatcher kInventory{"\nProvInventory()", 0x80, "\n\tInventory commandID %d is not supported.",
+                                DumpStyle::kStandard, true};
+constexpr Dispatcher kFile{"\nProvFile()", 0x80, "\n\tFile commandID %d is not supported.", DumpStyle::kStandard,
+                           true};
+constexpr Dispatcher kExec{"\nProvExec()", 0x80, "\n\tExec commandID %d is not supported.", DumpStyle::kStandard,
+                           true};
+constexpr Dispatcher kIndication{"\nProvAlrt()", 0x800, "\n\tRequired commandID %d is not supported.",
+                                 DumpStyle::kIndication, false};
+constexpr Dispatcher kLanguage{"\nProvLang()", 0x100, "\n\tLanguage commandID %d is not supported.",
+                               DumpStyle::kLanguage, false};
+
+// The commands served: subsystem, command, handler class, whether it reads its body.
 const CommandEntry kCommands[] = {
-    // subsystem, command, handler, checkBody, factory
-    {ORV_REQUIRED_SUBSYSTEM, ORV_GET_SUPPORTED_LANGUAGES, "OrvGetSupportedLanguages", false,
-     MakeHandler<OrvGetSupportedLanguages>},
-    {ORV_REQUIRED_SUBSYSTEM, ORV_SET_RESPONSE_LANGUAGE, "OrvSetResponseLanguage", true,
-     MakeHandler<OrvSetResponseLanguage>},
-    {ORV_DISCOVERY_SUBSYSTEM, ORV_DISC_GET_SUPPORTED_FEATURES, "OrvDiscGetSupportedFeatures", false,
-     MakeHandler<discovery::OrvDiscGetSupportedFeatures>},
-    {ORV_DISCOVERY_SUBSYSTEM, ORV_DISC_GET_GROUPS, "OrvDiscGetGroups", true, MakeHandler<discovery::OrvDiscGetGroups>},
-    {ORV_DISCOVERY_SUBSYSTEM, ORV_DISC_GET_SYSTEMS_BY_GROUP, "OrvDiscGetSystemsByGroup", true,
-     MakeHandler<discovery::OrvDiscGetSystemsByGroup>},
-    {ORV_DISCOVERY_SUBSYSTEM, ORV_DISC_GET_SYSTEMS_BY_SUBSYSTEMS, "OrvDiscGetSystemsBySubsystems", true,
-     MakeHandler<discovery::OrvDiscGetSystemsBySubsystems>},
-    {ORV_DISCOVERY_SUBSYSTEM, ORV_DISC_GET_GROUP_DETAILS, "OrvDiscGetGroupDetails", true,
-     MakeHandler<discovery::OrvDiscGetGroupDetails>},
-    {ORV_DISCOVERY_SUBSYSTEM, ORV_DISC_GET_SYSTEM_DETAILS, "OrvDiscGetSystemDetails", true,
-     MakeHandler<discovery::OrvDiscGetSystemDetails>},
-    {ORV_DISCOVERY_SUBSYSTEM, ORV_DISC_GET_GROUP_DETAIL_DESC, "OrvDiscGetGroupDetailDesc", true,
-     MakeHandler<discovery::OrvDiscGetGroupDetailDesc>},
-    {ORV_DISCOVERY_SUBSYSTEM, ORV_DISC_GET_SYSTEM_DETAIL_DESC, "OrvDiscGetSystemDetailDesc", true,
-     MakeHandler<discovery::OrvDiscGetSystemDetailDesc>},
+    Serve<OrvGetSupportedLanguages>(ORV_REQUIRED_SUBSYSTEM, ORV_GET_SUPPORTED_LANGUAGES, "OrvGetSupportedLanguages",
+                                    Body::kNotRead),
+    Serve<OrvSetResponseLanguage>(ORV_REQUIRED_SUBSYSTEM, ORV_SET_RESPONSE_LANGUAGE, "OrvSetResponseLanguage",
+                                  Body::kRead),
+    Serve<discovery::OrvDiscGetSupportedFeatures>(ORV_DISCOVERY_SUBSYSTEM, ORV_DISC_GET_SUPPORTED_FEATURES,
+                                                  "OrvDiscGetSupportedFeatures", Body::kNotRead),
+    Serve<discovery::OrvDiscGetGroups>(ORV_DISCOVERY_SUBSYSTEM, ORV_DISC_GET_GROUPS, "OrvDiscGetGroups", Body::kRead),
+    Serve<discovery::OrvDiscGetSystemsByGroup>(ORV_DISCOVERY_SUBSYSTEM, ORV_DISC_GET_SYSTEMS_BY_GROUP,
+                                               "OrvDiscGetSystemsByGroup", Body::kRead),
+    Serve<discovery::OrvDiscGetSystemsBySubsystems>(ORV_DISCOVERY_SUBSYSTEM, ORV_DISC_GET_SYSTEMS_BY_SUBSYSTEMS,
+                                                    "OrvDiscGetSystemsBySubsystems", Body::kRead),
+    Serve<discovery::OrvDiscGetGroupDetails>(ORV_DISCOVERY_SUBSYSTEM, ORV_DISC_GET_GROUP_DETAILS,
+                                             "OrvDiscGetGroupDetails", Body::kRead),
+    Serve<discovery::OrvDiscGetSystemDetails>(ORV_DISCOVERY_SUBSYSTEM, ORV_DISC_GET_SYSTEM_DETAILS,
+                                              "OrvDiscGetSystemDetails", Body::kRead),
+    Serve<discovery::OrvDiscGetGroupDetailDesc>(ORV_DISCOVERY_SUBSYSTEM, ORV_DISC_GET_GROUP_DETAIL_DESC,
+                                                "OrvDiscGetGroupDetailDesc", Body::kRead),
+    Serve<discovery::OrvDiscGetSystemDetailDesc>(ORV_DISCOVERY_SUBSYSTEM, ORV_DISC_GET_SYSTEM_DETAIL_DESC,
+                                                 "OrvDiscGetSystemDetailDesc", Body::kRead),
 };
 
 }  // namespace
 
-const CommandEntry* FindCommand(uint32_t subsystemId, uint32_t commandId) {
-  for (const auto& c : kCommands)
+const Dispatcher* DispatcherFor(uint32_t subsystemId, uint32_t commandId) {
+  switch (subsystemId) {
+    case ORV_DISCOVERY_SUBSYSTEM: return &kDiscovery;
+    case ORV_INVENTORY_SUBSYSTEM: return &kInventory;
+    case ORV_FILE_SUBSYSTEM: return &kFile;
+    case ORV_EXECUTE_SUBSYSTEM: return &kExec;
+    case ORV_REQUIRED_SUBSYSTEM:
+      return commandId == ORV_INDICATION_ENUMERATE || commandId == ORV_INDICATION_SUBSCRIBE ? &kIndication
+                                                                                              : &kLanguage;
+    default: return nullptr;
+  }
+}
+
+std::span<const CommandEntry> CommandTable() { return kCommands; }
+
+const CommandEntry* FindCommand(std::span<const CommandEntry> table, uint32_t subsystemId, uint32_t commandId) {
+  for (const auto& c : table)
     if (c.subsystemId == subsystemId && c.commandId == commandId) return &c;
   return nullptr;
 }

@@ -1,109 +1,138 @@
 #include "frame/dispatch.h"
 
 #include <cstdio>
+#include <exception>
 #include <memory>
+#include <optional>
 
 #include "diag/dump.h"
 #include "diag/trace.h"
+#include "frame/bare_reply.h"
 #include "frame/command_table.h"
-#include "frame/request_check.h"
+#include "protocol/bodies.h"
 #include "protocol/ids.h"
 
 namespace orv::frame {
 namespace {
 
-// How a dispatcher dumps what passes through it.
-enum class DumpStyle {
-  kStandard,    // request and confirmation, at level 0x8 (formatted) and 0x80 (hex)
-  kIndication,  // request always (the dump's own gates apply), confirmation never
-  kLanguage,    // request at level 0x2 (formatted) and 0x80 (hex), confirmation never
-};
+using command::CommandEntry;
+using command::DiscCallback;
+using command::OrvCmd;
 
-struct Dispatcher {
-  const char* entryTrace;
-  uint32_t category;
-  const char* unsupported;  // written to standard output with the command ID
-  DumpStyle style;
-};
+constexpr uint32_t kErrorLevel = 0x1;
+constexpr uint32_t kErrorCategory = 0x40;
 
-constexpr Dispatcher kDiscovery{"\nProvDiscovery()", 0x80, "\n\tDiscovery commandID %d is not supported.",
-                                DumpStyle::kStandard};
-constexpr Dispatcher kInventory{"\nProvInventory()", 0x80, "\n\tInventory commandID %d is not supported.",
-                                DumpStyle::kStandard};
-constexpr Dispatcher kFile{"\nProvFile()", 0x80, "\n\tFile commandID %d is not supported.", DumpStyle::kStandard};
-constexpr Dispatcher kExec{"\nProvExec()", 0x80, "\n\tExec commandID %d is not supported.", DumpStyle::kStandard};
-constexpr Dispatcher kIndication{"\nProvAlrt()", 0x800, "\n\tRequired commandID %d is not supported.",
-                                 DumpStyle::kIndication};
-constexpr Dispatcher kLanguage{"\nProvLang()", 0x100, "\n\tLanguage commandID %d is not supported.",
-                               DumpStyle::kLanguage};
-
-const Dispatcher* DispatcherFor(uint32_t subsystemId, uint32_t commandId) {
-  switch (subsystemId) {
-    case protocol::ORV_DISCOVERY_SUBSYSTEM: return &kDiscovery;
-    case protocol::ORV_INVENTORY_SUBSYSTEM: return &kInventory;
-    case protocol::ORV_FILE_SUBSYSTEM: return &kFile;
-    case protocol::ORV_EXECUTE_SUBSYSTEM: return &kExec;
-    case protocol::ORV_REQUIRED_SUBSYSTEM:
-      return commandId == protocol::ORV_INDICATION_ENUMERATE || commandId == protocol::ORV_INDICATION_SUBSCRIBE
-                 ? &kIndication
-                 : &kLanguage;
-    default: return nullptr;
-  }
+bool FormattedDumpWanted(const Dispatcher& d) {
+  const uint32_t level = diag::Trace::level();
+  const bool asked = d.style == DumpStyle::kIndication || (d.style == DumpStyle::kStandard && (level & 0x8)) ||
+                     (d.style == DumpStyle::kLanguage && (level & 0x2));
+  return asked && diag::DumpWanted();
 }
 
-void DumpRequest(const Dispatcher& d, const protocol::BlockView& request) {
+void DumpRequest(const Dispatcher& d, const protocol::BlockView& request,
+                 const std::optional<diag::DecodedBlockBody>& decoded) {
   const void* block = request.block().data();
   const uint32_t size = static_cast<uint32_t>(request.block().size());
-  const uint32_t level = diag::Trace::level();
-  const bool formatted = d.style == DumpStyle::kIndication || (d.style == DumpStyle::kStandard && (level & 0x8)) ||
-                         (d.style == DumpStyle::kLanguage && (level & 0x2));
-  const bool hex = d.style == DumpStyle::kIndication || (level & 0x80);
-  if (formatted) diag::DumpBlock(block, diag::DumpForm::kRequest, size);
-  if (hex) diag::HexDumpBlock(block, size);
+  if (FormattedDumpWanted(d) && decoded) diag::DumpBlock(block, diag::DumpForm::kRequest, size, *decoded);
+  if (d.style == DumpStyle::kIndication || (diag::Trace::level() & 0x80)) diag::HexDumpBlock(block, size);
 }
 
-void DumpConfirmation(const Dispatcher& d, OrvCmd* confirmation) {
+void DumpConfirmation(const Dispatcher& d, OrvCmd* confirmation, uint8_t* block) {
   if (d.style != DumpStyle::kStandard) return;
   const uint32_t level = diag::Trace::level();
-  if (level & 0x8) diag::DumpBlock(confirmation->GetBlock(), diag::DumpForm::kConfirm, confirmation->usedLength());
-  if (level & 0x80) diag::HexDumpBlock(confirmation->GetBlock(), confirmation->usedLength());
+  if (level & 0x8) diag::DumpBlock(block, diag::DumpForm::kConfirm, confirmation->usedLength());
+  if (level & 0x80) diag::HexDumpBlock(block, confirmation->usedLength());
+}
+
+void ReportUnsupported(const Dispatcher& d, uint32_t commandId) {
+  std::printf(d.unsupported, static_cast<int>(commandId));
+  std::fflush(stdout);
+  if (d.tracesDelay) ORV_TRACE_LEVEL(0x8, "\nResponse delayed...");
+}
+
+// Runs the handler of `entry`. Sets *handler to the handler made, or leaves it
+// null when it could not be made; false when the command failed inside it (an
+// exception, or blocks that could not be allocated), traced.
+bool RunHandler(const CommandEntry& entry, const void* block, const command::HandlerContext& context,
+                std::unique_ptr<DiscCallback>* handler) {
+  try {
+    *handler = entry.make(block, context);
+  } catch (const std::exception& e) {
+    ORV_TRACE(kErrorLevel, kErrorCategory, "\nError: %s - %s", entry.handlerName, e.what());
+    return false;
+  } catch (...) {
+    ORV_TRACE(kErrorLevel, kErrorCategory, "\nError: %s - an exception", entry.handlerName);
+    return false;
+  }
+  DiscCallback* h = handler->get();
+  if (!h || h->ready() != 1) return true;
+  const OrvCmd* req = h->request();
+  const OrvCmd* cnf = h->confirmation();
+  if ((req && req->failed()) || !cnf || cnf->failed() || !cnf->hasBuffer()) {
+    ORV_TRACE(kErrorLevel, kErrorCategory, "\nError: %s - its blocks could not be made", entry.handlerName);
+    handler->reset();  // frees the request copy and anything half-written
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
 
-bool Dispatch(const protocol::BlockView& request, void** reply) {
+bool Dispatch(const protocol::BlockView& request, const command::HandlerContext& context, void** reply) {
+  return Dispatch(request, context, CommandTable(), reply);
+}
+
+bool Dispatch(const protocol::BlockView& request, const command::HandlerContext& context,
+              std::span<const CommandEntry> table, void** reply) {
   *reply = nullptr;
   const protocol::Header& h = request.header();
   const Dispatcher* d = DispatcherFor(h.subsystemId, h.commandId);
   if (!d) return false;
   ORV_TRACE(0x1, d->category, "%s", d->entryTrace);
-  DumpRequest(*d, request);
+  const CommandEntry* entry = FindCommand(table, h.subsystemId, h.commandId);
 
-  const CommandEntry* entry = FindCommand(h.subsystemId, h.commandId);
+  // The body is decoded once: for the handler's body check and for the dump.
+  std::optional<diag::DecodedBlockBody> decoded;
+  const bool check = entry && entry->requestBody;
+  if (check || FormattedDumpWanted(*d)) {
+    const protocol::BodyLayout layout =
+        check ? entry->requestBody : protocol::FindBodyLayout(h.subsystemId, h.commandId, protocol::BodyForm::kRequest);
+    decoded.emplace();
+    decoded->status = layout.Decode(request.subfunction(), &decoded->body);
+  }
+  DumpRequest(*d, request, decoded);
+
   if (!entry) {
-    std::printf(d->unsupported, static_cast<int>(h.commandId));
-    std::fflush(stdout);
-    ORV_TRACE_LEVEL(0x8, "\nResponse delayed...");
+    ReportUnsupported(*d, h.commandId);
     return true;
   }
 
+  const void* block = request.block().data();
   std::unique_ptr<DiscCallback> handler;
-  std::unique_ptr<OrvCmd> refusal;
+  std::unique_ptr<OrvCmd> bare;
   OrvCmd* confirmation = nullptr;
-  if (!entry->checkBody || RequestFits(request)) {
-    handler = entry->make(request.block().data());
-    confirmation = handler->ready() == 1 ? handler->confirmation() : nullptr;
-  } else {
-    refusal = MakeInvalidParameterReply(request.block().data());
-    confirmation = refusal.get();
+  if (check && !decoded->status.ok()) {
+    // The body reaches outside the block: the handler never reads it.
+    bare = MakeBareReply(block, protocol::ORV_INVALID_PARAMETER);
+    confirmation = bare.get();
+  } else if (!RunHandler(*entry, block, context, &handler)) {
+    bare = MakeBareReply(block, protocol::ORV_GENERAL_FAILURE);
+    confirmation = bare.get();
+  } else if (!handler) {
+    // A handler that cannot be made behaves like an unsupported command.
+    ReportUnsupported(*d, h.commandId);
+    return true;
+  } else if (handler->ready() == 1) {
+    confirmation = handler->confirmation();
   }
   if (!confirmation) {
-    ORV_TRACE_LEVEL(0x8, "\nResponse delayed...");
-    handler.release();  // the transaction that took the handler over owns it now
+    if (d->tracesDelay) ORV_TRACE_LEVEL(0x8, "\nResponse delayed...");
+    if (handler && handler->ready() != 1) (void)handler.release();  // the transaction that took it over owns it
     return true;
   }
-  *reply = confirmation->GetBlock();
-  DumpConfirmation(*d, confirmation);
+  uint8_t* out = confirmation->GetBlock();
+  *reply = out;
+  DumpConfirmation(*d, confirmation, out);
   return true;
 }
 

@@ -1,7 +1,7 @@
 // The provider library's exports: the entry point, the three functions of the
 // broker interface (and callback registration on 64-bit builds), listed by
 // ordinal in OrvOrdinals. No exception and no crash crosses these functions.
-#include "frame/exports.h"
+#include "protocol/provider_exports.h"
 
 #include <cstdint>
 

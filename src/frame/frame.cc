@@ -6,15 +6,17 @@
 #include <exception>
 
 #include "alerts/alert_handler.h"
+#include "command/block_memory.h"
 #include "diag/trace.h"
 #include "frame/dispatch.h"
-#include "frame/exports.h"
 #include "platform/clock.h"
 #include "platform/memory.h"
 #include "platform/queue_thread.h"
 #include "protocol/block.h"
 #include "protocol/ids.h"
 #include "protocol/info_block.h"
+#include "protocol/layout.h"
+#include "protocol/provider_exports.h"
 #include "protocol/strings.h"
 
 namespace orv::frame {
@@ -58,7 +60,7 @@ bool Frame::Initialise() {
   diag::EventLog::SetInstance(eventLog_.get());
   eventLog_->Write(3000);
 
-  config_ = std::make_unique<ProviderConfig>(dir);
+  config_ = std::make_unique<command::ProviderConfig>(dir);
   bool ok = config_->valid();
   if (ok) {
     // The main thread starts only once the configuration is found valid.
@@ -96,17 +98,11 @@ void Frame::MainThread() {
   mainThreadId_.store(platform::CurrentThreadId(), std::memory_order_release);
   platform::Message msg;
   while (platform::GetMessage(&msg)) {
-    if (initResult_.load(std::memory_order_relaxed) == 0) {
-      provider_ = std::make_unique<Provider>(module_, *config_);
-      initResult_.store(provider_->status(), std::memory_order_release);
-    }
+    if (initResult_.load(std::memory_order_relaxed) == 0) InitialiseProvider();
     if (msg.message == kMsgCommandBlock) {
       HandleCommandBlock(reinterpret_cast<void*>(msg.lParam));
     } else if (msg.message == kMsgAlert) {
-      void* record = reinterpret_cast<void*>(msg.lParam);
-      alerts::HandleAlertRecord(provider_ && provider_->context() ? provider_->context()->alertTypes() : nullptr,
-                                protocol::ByteView(record, alerts::kAlertRecordSize));
-      std::free(record);
+      HandleAlertRecord(reinterpret_cast<void*>(msg.lParam));
     }
   }
   // Blocks and alert records still queued were never handled: free them.
@@ -125,18 +121,50 @@ void Frame::Terminate() {
   provider_.reset();  // stops and unloads the alert hook
 }
 
+void Frame::InitialiseProvider() {
+  try {
+    provider_ = std::make_unique<Provider>(module_, *config_);
+    handlerContext_ = provider_->handlerContext();
+    initResult_.store(provider_->status(), std::memory_order_release);
+  } catch (const std::exception& e) {
+    // What was made is taken down again (in reverse order) as the exception
+    // leaves the provider's constructor; every block then gets the fallback reply.
+    ORV_TRACE(0x1, 0x40, "\nError: ProvInit() - %s", e.what());
+    initResult_.store(kServerFailed, std::memory_order_release);
+  } catch (...) {
+    ORV_TRACE(0x1, 0x40, "\nError: ProvInit() - an exception");
+    initResult_.store(kServerFailed, std::memory_order_release);
+  }
+}
+
 void Frame::HandleCommandBlock(void* block) {
   // The copy passed the header checks of Receive.
   const uint32_t overallLen = protocol::hdr::kOverallLen.GetOr(protocol::ByteView(block, protocol::kHeaderSize));
   auto view = protocol::BlockView::Parse(protocol::ByteView(block, overallLen));
   void* reply = nullptr;
-  if (view && initResult() == kProviderReady) {
-    if (!Dispatch(*view, &reply)) reply = MakeFallbackReply(block);
-  } else {
-    reply = MakeFallbackReply(block);
+  try {
+    if (view && initResult() == kProviderReady) {
+      if (!Dispatch(*view, handlerContext_, &reply)) reply = MakeFallbackReply(block);
+    } else {
+      reply = MakeFallbackReply(block);
+    }
+  } catch (...) {
+    // Only the dispatcher's own work (trace, dump) can get here: handlers are
+    // guarded inside it. A reply made already is kept.
+    ORV_TRACE(0x1, 0x40, "\nError: an exception while a command block was dispatched");
+    if (!reply) reply = MakeFallbackReply(block);
   }
   if (reply && view) Deliver(view->header().callBack, reply);
   std::free(block);
+}
+
+void Frame::HandleAlertRecord(void* record) {
+  try {
+    alerts::HandleAlertRecord(handlerContext_, protocol::ByteView(record, protocol::layout::alert_record::kSize));
+  } catch (...) {
+    ORV_TRACE(0x1, 0x800, "\nError: an exception while an alert record was handled");
+  }
+  std::free(record);
 }
 
 void Frame::Deliver(uint32_t callbackRef, void* block) {
@@ -157,7 +185,7 @@ uint32_t Frame::Receive(void* block) {
     if (!header || !protocol::IsConsistentHeader(*header)) return ORV_RECEIVE_NOT_POSTED;
     const uint32_t overallLen = header->overallLen;
     if (!platform::IsReadable(block, overallLen)) return ORV_RECEIVE_EXCEPTION;
-    void* copy = std::malloc(overallLen);
+    void* copy = command::AllocateBlock(overallLen);
     if (!copy) return ORV_RECEIVE_NO_MEMORY;
     std::memcpy(copy, block, overallLen);
     // The broker may change its block while we copy: check the copy itself.
@@ -173,7 +201,8 @@ uint32_t Frame::Receive(void* block) {
   }
 }
 
-uint32_t Frame::DeleteReceive(void* block) { return ledger_.Free(block) ? 0 : 1; }
+// Freeing nothing raises nothing: a null block is answered 0.
+uint32_t Frame::DeleteReceive(void* block) { return !block || ledger_.Free(block) ? 0 : 1; }
 
 void* Frame::GetSubSystemInfo() {
   protocol::InfoBlock info;
@@ -183,7 +212,7 @@ void* Frame::GetSubSystemInfo() {
   info.homeDir = homeDir_;
   info.product = product_;
   const uint32_t size = protocol::InfoBlockSize(info);
-  void* block = std::calloc(size, 1);
+  void* block = command::AllocateZeroedBlock(size);
   if (!block) return nullptr;
   protocol::EncodeInfoBlock(info, protocol::MutableByteView(block, size));
   ledger_.Record(block);
@@ -192,7 +221,7 @@ void* Frame::GetSubSystemInfo() {
 
 void* MakeFallbackReply(const void* request) {
   const uint32_t headerLen = protocol::hdr::kHeaderLen.GetOr(protocol::ByteView(request, protocol::kHeaderSize));
-  void* reply = std::malloc(headerLen);
+  void* reply = command::AllocateBlock(headerLen);
   if (!reply) return nullptr;
   std::memcpy(reply, request, headerLen);
   protocol::MutableByteView r(reply, headerLen);

@@ -18,9 +18,10 @@
 #include <memory>
 #include <string>
 
+#include "command/handler_context.h"
+#include "command/provider_config.h"
 #include "diag/event_log.h"
 #include "frame/block_ledger.h"
-#include "frame/config.h"
 #include "frame/provider.h"
 #include "platform/callback.h"
 #include "platform/module.h"
@@ -35,7 +36,6 @@ inline constexpr size_t kMainThreadStackSize = 65536;
 inline constexpr uint32_t kResourceCopyright = 2000;
 inline constexpr uint32_t kResourceVendor = 2001;
 inline constexpr uint32_t kResourceProduct = 2003;
-inline constexpr uint32_t kResourceLanguage = 2005;
 
 class Frame {
  public:
@@ -64,7 +64,6 @@ class Frame {
   }
 
   platform::ModuleHandle module() const { return module_; }
-  const ProviderConfig& config() const { return *config_; }
   // The provider objects; null until the first message ran initialisation.
   Provider* provider() const { return provider_.get(); }
   uint32_t initResult() const { return initResult_.load(std::memory_order_acquire); }
@@ -75,7 +74,11 @@ class Frame {
   explicit Frame(platform::ModuleHandle module) : module_(module) {}
   bool Initialise();
   void MainThread();
+  // Provider initialisation on the main thread's first message (and on later
+  // ones while it answers 0); an exception in it leaves the provider failed.
+  void InitialiseProvider();
   void HandleCommandBlock(void* block);
+  void HandleAlertRecord(void* record);
   // Provider termination: takes the provider objects down and writes 3005.
   void Terminate();
 
@@ -84,6 +87,9 @@ class Frame {
   std::unique_ptr<diag::EventLog> eventLog_;
   std::unique_ptr<ProviderConfig> config_;
   std::unique_ptr<Provider> provider_;
+  // What handlers get; filled by the main thread after initialisation and used
+  // by it alone, so it stays valid until the main thread has ended.
+  command::HandlerContext handlerContext_;
   std::atomic<uint32_t> initResult_{0};
   std::atomic<platform::ThreadId> mainThreadId_{0};
   std::unique_ptr<platform::Thread> mainThread_;

@@ -1,6 +1,5 @@
 #include "frame/languages.h"
 
-#include "frame/frame.h"
 #include "protocol/ids.h"
 #include "protocol/layout.h"
 
@@ -8,23 +7,20 @@ namespace orv::frame {
 
 namespace lang = protocol::layout::lang;
 
-std::string ProviderLanguage() {
-  char buf[256];
-  Frame* frame = Frame::Instance();
-  const int n = platform::LoadString(frame ? frame->module() : nullptr, kResourceLanguage, buf, sizeof buf);
-  return std::string(buf, n > 0 ? static_cast<size_t>(n) : 0);
+std::string ProviderLanguage(const command::HandlerContext& context) {
+  return context.ResourceString(kResourceLanguage);
 }
 
 OrvGetSupportedLanguagesReq::OrvGetSupportedLanguagesReq(const void* block, uint32_t mode, uint32_t copyFlag,
                                                          uint32_t ownerFlag)
-    : OrvCmd(block, mode, copyFlag, ownerFlag, kCmdInitialSize, kCmdGrowth) {
+    : OrvCmd(block, mode, copyFlag, ownerFlag, command::kCmdInitialSize, command::kCmdGrowth) {
   if (mode != kWrapRequest) ReportIllegalConstruction("OrvGetSupportedLanguagesReq");
   sub_ = GetSubFuncBlock();
 }
 
 OrvGetSupportedLanguagesCnf::OrvGetSupportedLanguagesCnf(const void* block, uint32_t mode, uint32_t copyFlag,
                                                          uint32_t ownerFlag)
-    : OrvCmd(block, mode, copyFlag, ownerFlag, kCmdInitialSize, kCmdGrowth) {
+    : OrvCmd(block, mode, copyFlag, ownerFlag, command::kCmdInitialSize, command::kCmdGrowth) {
   if (mode == kWrapRequest) ReportIllegalConstruction("OrvGetSupportedLanguagesCnf");
   // The fixed part is written whether or not the request had a subfunction
   // block, so the confirmation always has its counts in their places.
@@ -47,7 +43,7 @@ void OrvGetSupportedLanguagesCnf::SetCurrentLanguageIndex(uint32_t index) {
 
 OrvSetResponseLanguageReq::OrvSetResponseLanguageReq(const void* block, uint32_t mode, uint32_t copyFlag,
                                                      uint32_t ownerFlag)
-    : OrvCmd(block, mode, copyFlag, ownerFlag, kCmdInitialSize, kCmdGrowth) {
+    : OrvCmd(block, mode, copyFlag, ownerFlag, command::kCmdInitialSize, command::kCmdGrowth) {
   if (mode != kWrapRequest) ReportIllegalConstruction("OrvSetResponseLanguageReq");
   RebindBody();
 }
@@ -66,31 +62,21 @@ std::optional<protocol::CountedString> OrvSetResponseLanguageReq::Language() con
 
 OrvSetResponseLanguageCnf::OrvSetResponseLanguageCnf(const void* block, uint32_t mode, uint32_t copyFlag,
                                                      uint32_t ownerFlag)
-    : OrvCmd(block, mode, copyFlag, ownerFlag, kCmdInitialSize, kCmdGrowth) {
+    : OrvCmd(block, mode, copyFlag, ownerFlag, command::kCmdInitialSize, command::kCmdGrowth) {
   if (mode == kWrapRequest) ReportIllegalConstruction("OrvSetResponseLanguageCnf");
   if (mode == kStartConfirm) StartSubfunction(protocol::kSubFuncHeaderSize);
   sub_ = GetSubFuncBlock();
 }
 
-OrvGetSupportedLanguages::OrvGetSupportedLanguages(const void* block) {
-  auto req = std::make_unique<OrvGetSupportedLanguagesReq>(block, OrvCmd::kWrapRequest, 1, 1);
-  auto cnf = std::make_unique<OrvGetSupportedLanguagesCnf>(block, OrvCmd::kStartConfirm, 1, 0);
-  req_ = req.get();
-  cnf_ = cnf.get();
-  request_ = std::move(req);
-  confirmation_ = std::move(cnf);
-  cnf_->AddLanguage(ProviderLanguage().c_str());
+OrvGetSupportedLanguages::OrvGetSupportedLanguages(const void* block, const command::HandlerContext& context) {
+  if (!StartBlocks(block, &req_, &cnf_)) return;
+  cnf_->AddLanguage(ProviderLanguage(context).c_str());
   cnf_->SetCurrentLanguageIndex(0);
 }
 
-OrvSetResponseLanguage::OrvSetResponseLanguage(const void* block) {
-  auto req = std::make_unique<OrvSetResponseLanguageReq>(block, OrvCmd::kWrapRequest, 1, 1);
-  auto cnf = std::make_unique<OrvSetResponseLanguageCnf>(block, OrvCmd::kStartConfirm, 1, 0);
-  req_ = req.get();
-  cnf_ = cnf.get();
-  request_ = std::move(req);
-  confirmation_ = std::move(cnf);
-  const std::u16string offered = protocol::AnsiToUtf16(ProviderLanguage());
+OrvSetResponseLanguage::OrvSetResponseLanguage(const void* block, const command::HandlerContext& context) {
+  if (!StartBlocks(block, &req_, &cnf_)) return;
+  const std::u16string offered = protocol::AnsiToUtf16(ProviderLanguage(context));
   const auto wanted = req_->Language();
   if (!wanted) {
     cnf_->SetReturnCode(protocol::ORV_INVALID_PARAMETER);

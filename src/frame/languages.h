@@ -7,11 +7,18 @@
 
 #include <optional>
 
-#include "frame/disc_callback.h"
-#include "frame/orv_cmd.h"
+#include "command/disc_callback.h"
+#include "command/handler_context.h"
+#include "command/orv_cmd.h"
 #include "protocol/strings.h"
 
 namespace orv::frame {
+
+using command::DiscCallback;
+using command::OrvCmd;
+
+// The string resource that holds the provider's one language.
+inline constexpr uint32_t kResourceLanguage = 2005;
 
 class OrvGetSupportedLanguagesReq : public OrvCmd {
  public:
@@ -57,7 +64,7 @@ class OrvSetResponseLanguageCnf : public OrvCmd {
 
 class OrvGetSupportedLanguages : public DiscCallback {
  public:
-  explicit OrvGetSupportedLanguages(const void* requestBlock);
+  OrvGetSupportedLanguages(const void* requestBlock, const command::HandlerContext& context);
 
  private:
   OrvGetSupportedLanguagesReq* req_;
@@ -66,15 +73,15 @@ class OrvGetSupportedLanguages : public DiscCallback {
 
 class OrvSetResponseLanguage : public DiscCallback {
  public:
-  explicit OrvSetResponseLanguage(const void* requestBlock);
+  OrvSetResponseLanguage(const void* requestBlock, const command::HandlerContext& context);
 
  private:
   OrvSetResponseLanguageReq* req_;
   OrvSetResponseLanguageCnf* cnf_;
 };
 
-// The provider's language text (string resource 2005).
-std::string ProviderLanguage();
+// The provider's language text (string resource 2005 of the context's module).
+std::string ProviderLanguage(const command::HandlerContext& context);
 
 }  // namespace orv::frame
 

@@ -9,8 +9,8 @@
 namespace orv::frame {
 
 ProviderContext::ProviderContext(platform::ModuleHandle module, const ProviderConfig& config,
-                                 inventory::InventoryDb* inventory)
-    : module_(module), inventory_(inventory), alertTypes_(std::make_unique<alerts::AlertTypeTable>()) {
+                                 discovery::MachineDirectory* machines)
+    : module_(module), alertTypes_(std::make_unique<alerts::AlertTypeTable>()) {
   ORV_TRACE(0x1, 0x40, "\nORV to LANDesk Provider Initializing");
   ORV_TRACE(0x2, 0x40, "\nProvider path is %s", config.moduleDirectory.c_str());
 
@@ -53,7 +53,7 @@ ProviderContext::ProviderContext(platform::ModuleHandle module, const ProviderCo
   discovery::ConsoleObjects topologyObjects{consoleObjects_[kGroupListIndex], consoleObjects_[kServerFinderIndex],
                                              consoleObjects_[kSystemFinderIndex], nodeCollection_};
   // The stores map the configured Windows paths to the prefix's drives themselves.
-  topology_ = std::make_unique<discovery::LDdiscover>(std::move(topologyObjects), inventory_, config.groupIdFile,
+  topology_ = std::make_unique<discovery::LDdiscover>(std::move(topologyObjects), machines, config.groupIdFile,
                                                       config.systemIdFile);
 }
 
@@ -70,25 +70,41 @@ ProviderContext::~ProviderContext() {
   alertWindow_.reset();
 }
 
-Provider::Provider(platform::ModuleHandle module, const ProviderConfig& config) {
+Provider::Provider(platform::ModuleHandle module, const ProviderConfig& config) : module_(module), config_(config) {
   ORV_TRACE_LEVEL(0x1, "\nProvInit()");
   diag::LogEvent(3004, platform::LongDateTimeString(config.loadTime).c_str());
-  LoadAlertHook(config.moduleDirectory);
+  hook_.Load(config.moduleDirectory);
   inventory_ = std::make_unique<inventory::DmiGroups>(config.databaseDirectory);
   context_ = std::make_unique<ProviderContext>(module, config, inventory_.get());
   engine_ = std::make_unique<fileops::OrvTranEngine>();
 }
 
-void Provider::LoadAlertHook(const std::string& moduleDirectory) {
-  // Without the hook library the provider runs without alert capture, silently.
-  if (!platform::LoadLibrary(moduleDirectory + "LdHook.dll", &hook_).ok()) {
-    hook_ = nullptr;
+command::HandlerContext Provider::handlerContext() const {
+  command::HandlerContext c;
+  c.module = module_;
+  c.config = &config_;
+  c.topology = context_ ? context_->topology() : nullptr;
+  c.inventory = inventory_.get();
+  c.engine = engine_.get();
+  c.alertTypes = context_ ? context_->alertTypes() : nullptr;
+  return c;
+}
+
+void Provider::AlertHook::Load(const std::string& moduleDirectory) {
+  if (!platform::LoadLibrary(moduleDirectory + "LdHook.dll", &module_).ok()) {
+    module_ = nullptr;
     return;
   }
-  using HookStartFn = int (*)(const char* directory);
-  auto start = reinterpret_cast<HookStartFn>(platform::GetProcAddress(hook_, "LdHookStart"));
-  hookStop_ = reinterpret_cast<HookStopFn>(platform::GetProcAddress(hook_, "LdHookStop"));
+  using StartFn = int (*)(const char* directory);
+  auto start = reinterpret_cast<StartFn>(platform::GetProcAddress(module_, "LdHookStart"));
+  stop_ = reinterpret_cast<StopFn>(platform::GetProcAddress(module_, "LdHookStop"));
   if (start) start(moduleDirectory.c_str());
+}
+
+Provider::AlertHook::~AlertHook() {
+  if (!module_) return;
+  if (stop_) stop_();
+  platform::FreeLibrary(module_);
 }
 
 void Provider::ReleaseObjects() {
@@ -97,12 +113,7 @@ void Provider::ReleaseObjects() {
   inventory_.reset();
 }
 
-Provider::~Provider() {
-  ReleaseObjects();
-  if (hook_) {
-    if (hookStop_) hookStop_();
-    platform::FreeLibrary(hook_);
-  }
-}
+// The alert hook goes last, with its member.
+Provider::~Provider() { ReleaseObjects(); }
 
 }  // namespace orv::frame

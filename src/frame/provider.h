@@ -19,14 +19,18 @@
 
 #include "alerts/alert_type_table.h"
 #include "alerts/alert_window.h"
+#include "command/handler_context.h"
+#include "command/provider_config.h"
 #include "discovery/ld_discover.h"
+#include "discovery/machine_directory.h"
 #include "fileops/tran_engine.h"
-#include "frame/config.h"
 #include "inventory/dmi_groups.h"
 #include "platform/automation.h"
 #include "platform/module.h"
 
 namespace orv::frame {
+
+using command::ProviderConfig;
 
 inline constexpr uint32_t kProviderReady = 1;
 inline constexpr uint32_t kServerFailed = 2;
@@ -40,10 +44,10 @@ inline constexpr size_t kSystemFinderIndex = 4;  // the object of method 0x16
 
 class ProviderContext {
  public:
-  // `inventory` (borrowed; may be null) gives the topology its machine IDs; it
+  // `machines` (borrowed; may be null) gives the topology its machine IDs; it
   // outlives the context.
-  ProviderContext(platform::ModuleHandle module, const ProviderConfig& config,
-                  inventory::InventoryDb* inventory = nullptr);
+  ProviderContext(platform::ModuleHandle module, const command::ProviderConfig& config,
+                  discovery::MachineDirectory* machines = nullptr);
   ~ProviderContext();
   ProviderContext(const ProviderContext&) = delete;
   ProviderContext& operator=(const ProviderContext&) = delete;
@@ -55,7 +59,6 @@ class ProviderContext {
   const platform::DispatchPtr& console() const { return console_; }
   const platform::DispatchPtr& consoleObject(size_t i) const { return consoleObjects_[i]; }
   discovery::LDdiscover* topology() const { return topology_.get(); }
-  inventory::InventoryDb* inventory() const { return inventory_; }
   alerts::AlertTypeTable* alertTypes() const { return alertTypes_.get(); }
 
  private:
@@ -66,7 +69,6 @@ class ProviderContext {
   platform::DispatchPtr console_;
   platform::DispatchPtr nodeCollection_;
   std::array<platform::DispatchPtr, 6> consoleObjects_;
-  inventory::InventoryDb* inventory_;
   std::unique_ptr<discovery::LDdiscover> topology_;
   std::unique_ptr<alerts::AlertTypeTable> alertTypes_;
   std::unique_ptr<alerts::AlertWindowThread> alertWindow_;
@@ -74,8 +76,8 @@ class ProviderContext {
 
 class Provider {
  public:
-  // Provider initialisation, on the main thread.
-  Provider(platform::ModuleHandle module, const ProviderConfig& config);
+  // Provider initialisation, on the main thread. `config` outlives the provider.
+  Provider(platform::ModuleHandle module, const command::ProviderConfig& config);
   // Destroys the engine, the context and the inventory object, in this order.
   void ReleaseObjects();
   // Stops the alert hook and unloads it (the last step of termination).
@@ -87,13 +89,31 @@ class Provider {
   ProviderContext* context() const { return context_.get(); }
   inventory::DmiGroups* inventory() const { return inventory_.get(); }
   fileops::OrvTranEngine* engine() const { return engine_.get(); }
+  // What command handlers get of the provider: valid while it lives.
+  command::HandlerContext handlerContext() const;
 
  private:
-  void LoadAlertHook(const std::string& moduleDirectory);
+  // The alert hook library: started when loaded, stopped and unloaded when the
+  // provider goes (also when initialisation stops part way).
+  class AlertHook {
+   public:
+    AlertHook() = default;
+    ~AlertHook();
+    AlertHook(const AlertHook&) = delete;
+    AlertHook& operator=(const AlertHook&) = delete;
+    // Loads "LdHook.dll" from `moduleDirectory` and starts it; without the
+    // library the provider runs without alert capture, silently.
+    void Load(const std::string& moduleDirectory);
 
-  platform::ModuleHandle hook_ = nullptr;
-  using HookStopFn = int (*)();
-  HookStopFn hookStop_ = nullptr;
+   private:
+    platform::ModuleHandle module_ = nullptr;
+    using StopFn = int (*)();
+    StopFn stop_ = nullptr;
+  };
+
+  platform::ModuleHandle module_;
+  const command::ProviderConfig& config_;
+  AlertHook hook_;
   std::unique_ptr<inventory::DmiGroups> inventory_;
   std::unique_ptr<ProviderContext> context_;
   std::unique_ptr<fileops::OrvTranEngine> engine_;

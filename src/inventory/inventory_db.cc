@@ -226,6 +226,10 @@ bool InventoryDb::scanForChanges() {
   return changed;
 }
 
+uint16_t InventoryDb::machineValue(uint32_t machineId, WellKnownItem item, std::string* value) {
+  return getComponentValue(machineId, wellKnownTypeId(item), value);
+}
+
 uint32_t InventoryDb::wellKnownTypeId(int index) const {
   if (index < 0 || index >= static_cast<int>(wellKnown_.size())) return 0;
   return wellKnown_[index];

@@ -5,6 +5,8 @@
 // stops the record manager at destruction, logging every status (events 3111 to
 // 3115). Its lookups answer machine IDs, addresses, item values and type IDs.
 //
+// It answers discovery's questions about machines (MachineDirectory).
+//
 // The base of the provider's single DmiGroups object. Construction, lookups and
 // destruction run on the provider's main thread; nothing here is guarded. The
 // object owns the position blocks, its work buffers and the library reference.
@@ -15,6 +17,7 @@
 #include <cstdint>
 #include <string>
 
+#include "discovery/machine_directory.h"
 #include "inventory/db_key.h"
 #include "inventory/db_record.h"
 #include "landesk/recordmgr/btrieve.h"
@@ -28,16 +31,13 @@ inline constexpr uint8_t kKeyLength = 255;
 // Type ID of the values that are machines' addresses.
 inline constexpr uint32_t kAddressTypeId = 1;
 
-class InventoryDb {
+class InventoryDb : public discovery::MachineDirectory {
  public:
-  // The well-known type IDs, looked up once at construction.
-  enum WellKnownType { kFullName = 0, kServerConnection = 1, kProcessorType = 2 };
-
   // `databaseDirectory` ends in a backslash; the file names are appended to it
   // as they are. `recordManager` names the record manager library (tests load a
   // stand-in by path).
   explicit InventoryDb(const std::string& databaseDirectory, const std::string& recordManager = kRecordManagerLibrary);
-  virtual ~InventoryDb();
+  ~InventoryDb() override;
   InventoryDb(const InventoryDb&) = delete;
   InventoryDb& operator=(const InventoryDb&) = delete;
 
@@ -49,15 +49,18 @@ class InventoryDb {
   uint16_t getComponentValue(uint32_t machineId, uint32_t typeId, std::string* value);
   // The address of machine `machineId`: true and the address, or false with
   // `address` unchanged.
-  bool addressForMachineId(uint32_t machineId, std::string* address);
+  bool addressForMachineId(uint32_t machineId, std::string* address) override;
   // The machine whose address (type ID 1) is `address`; 0 when none.
-  uint32_t machineIdForAddress(const std::string& address);
+  uint32_t machineIdForAddress(const std::string& address) override;
+  // The value of a well-known item of a machine (getComponentValue of its type ID).
+  uint16_t machineValue(uint32_t machineId, WellKnownItem item, std::string* value) override;
   // Walks every machine and keeps the largest values of attribute types 3 and 4;
   // true when one of them grew during this walk.
   bool scanForChanges();
 
   // The type ID of "Full Name", "LAN - Server Connection 1" or "Processor - Type"
-  // (index 0 to 2) as read at construction; 0 when not found or out of range.
+  // (WellKnownItem 0 to 2) as looked up once at construction; 0 when not found
+  // or out of range.
   uint32_t wellKnownTypeId(int index) const;
   // True while all three files are open.
   bool usable() const { return usable_ != 0; }

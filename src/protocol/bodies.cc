@@ -24,6 +24,22 @@ namespace internal {
 Status DecodeEmpty(BodyReader&, Fields*) { return Status::Ok(); }
 }  // namespace internal
 
+BodyLayout FindBodyLayout(uint32_t subsystem, uint32_t command, BodyForm form) {
+  return BodyLayout(FindDecoder(subsystem, command, form), false);
+}
+
+BodyLayout BodyLayout::Unknown() {
+  return BodyLayout([](internal::BodyReader&, internal::Fields*) { return Status::NotFound("no body layout"); },
+                    true);
+}
+
+Status BodyLayout::Decode(ByteView subfunctionBlock, DecodedBody* out) const {
+  out->fields.clear();
+  if (!decode_) return Status::NotFound("no body layout");
+  internal::BodyReader reader(subfunctionBlock);
+  return decode_(reader, &out->fields);
+}
+
 bool HasBodyLayout(uint32_t subsystem, uint32_t command, BodyForm form) {
   return FindDecoder(subsystem, command, form) != nullptr;
 }

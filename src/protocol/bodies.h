@@ -69,6 +69,38 @@ struct DecodedBody {
   std::vector<BodyField> fields;
 };
 
+namespace internal {
+class BodyReader;
+}
+
+// The layout of one body (one command in one form), as the decoder that reads it.
+// An empty layout is none at all; Unknown() stands for a layout that should exist
+// and does not: it decodes nothing and answers kNotFound, so a body checked
+// against it never passes.
+class BodyLayout {
+ public:
+  BodyLayout() = default;
+  static BodyLayout Unknown();
+
+  explicit operator bool() const { return decode_ != nullptr; }
+  bool unknown() const { return unknown_; }
+  // As DecodeBody below, with this layout.
+  Status Decode(ByteView subfunctionBlock, DecodedBody* out) const;
+
+  friend bool operator==(const BodyLayout&, const BodyLayout&) = default;
+
+ private:
+  using Decoder = Status (*)(internal::BodyReader& r, std::vector<BodyField>* out);
+  friend BodyLayout FindBodyLayout(uint32_t subsystem, uint32_t command, BodyForm form);
+  BodyLayout(Decoder decode, bool unknown) : decode_(decode), unknown_(unknown) {}
+
+  Decoder decode_ = nullptr;
+  bool unknown_ = false;
+};
+
+// The layout of (subsystem, command) in the given form; empty when there is none.
+BodyLayout FindBodyLayout(uint32_t subsystem, uint32_t command, BodyForm form);
+
 // Decodes the body of (subsystem, command) in the given form. `subfunctionBlock`
 // is the whole subfunction block (its 16-byte header included; offsets in the body
 // count from its first byte) and should end where the block ends.

@@ -459,6 +459,18 @@ inline constexpr uint32_t kUCharSize = 34;
 }  // namespace cooked_value
 }  // namespace alert
 
+// ---------------------------------------------------------------------------
+// The alert record the alert window posts to the main thread (message 0x3000):
+// one heap allocation of kSize bytes holding the AMS alert as the hook sent it.
+namespace alert_record {
+inline constexpr Field<uint32_t> kLength{0};  // kSize
+inline constexpr Field<uint32_t> kKind{4};
+inline constexpr uint32_t kKindIntelAms = 1;
+inline constexpr uint32_t kAlertData = 8;  // kAlertDataSize bytes
+inline constexpr uint32_t kAlertDataSize = 640;
+inline constexpr uint32_t kSize = 652;  // 4 spare bytes after the alert data
+}  // namespace alert_record
+
 namespace lang {
 // ORV_GET_SUPPORTED_LANGUAGES confirmation: counted strings back to back from 24.
 inline constexpr Field<uint32_t> kIndexCurrentLanguage{16};

@@ -3,8 +3,8 @@
 //   1 orv_DeleteReceive   2 orv_Receive   3 orv_GetSubSystemInfo
 //   4 orv_RegisterCallback (64-bit builds)
 // and exports DllMain for the loader.
-#ifndef ORV_FRAME_EXPORTS_H_
-#define ORV_FRAME_EXPORTS_H_
+#ifndef ORV_PROTOCOL_PROVIDER_EXPORTS_H_
+#define ORV_PROTOCOL_PROVIDER_EXPORTS_H_
 
 #include <cstdint>
 
@@ -33,4 +33,4 @@ inline constexpr uint32_t kOrdinalReceive = 2;
 inline constexpr uint32_t kOrdinalGetSubSystemInfo = 3;
 inline constexpr uint32_t kOrdinalRegisterCallback = 4;
 
-#endif  // ORV_FRAME_EXPORTS_H_
+#endif  // ORV_PROTOCOL_PROVIDER_EXPORTS_H_

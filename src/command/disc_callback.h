@@ -7,14 +7,14 @@
 //
 // Destroying a handler destroys both block objects: the private request copy is
 // freed, the confirmation block is left alive for the broker.
-#ifndef ORV_FRAME_DISC_CALLBACK_H_
-#define ORV_FRAME_DISC_CALLBACK_H_
+#ifndef ORV_COMMAND_DISC_CALLBACK_H_
+#define ORV_COMMAND_DISC_CALLBACK_H_
 
 #include <cstdint>
 #include <memory>
 #include <utility>
 
-#include "frame/orv_cmd.h"
+#include "command/orv_cmd.h"
 #include "platform/automation.h"
 #include "util/status.h"
 
@@ -22,7 +22,7 @@ namespace orv::discovery {
 class topoNode;
 }
 
-namespace orv::frame {
+namespace orv::command {
 
 // Walk flags.
 inline constexpr uint16_t kWalkAllDepths = 0x01;
@@ -58,6 +58,21 @@ class DiscCallback {
   const Status& failure() const { return failure_; }
 
  protected:
+  // Wraps the request (private copy, owned) and starts the confirmation (not
+  // owned) as this handler's block objects, keeping typed pointers to both.
+  // False when either block could not be allocated: the handler then has nothing
+  // to answer with and returns at once (the dispatcher answers for it).
+  template <typename Req, typename Cnf>
+  bool StartBlocks(const void* block, Req** req, Cnf** cnf) {
+    auto r = std::make_unique<Req>(block, OrvCmd::kWrapRequest, 1, 1);
+    auto c = std::make_unique<Cnf>(block, OrvCmd::kStartConfirm, 1, 0);
+    *req = r.get();
+    *cnf = c.get();
+    request_ = std::move(r);
+    confirmation_ = std::move(c);
+    return !request_->failed() && !confirmation_->failed();
+  }
+
   std::unique_ptr<OrvCmd> request_;
   std::unique_ptr<OrvCmd> confirmation_;
   uint32_t ready_ = 1;
@@ -65,6 +80,6 @@ class DiscCallback {
   Status failure_;
 };
 
-}  // namespace orv::frame
+}  // namespace orv::command
 
-#endif  // ORV_FRAME_DISC_CALLBACK_H_
+#endif  // ORV_COMMAND_DISC_CALLBACK_H_

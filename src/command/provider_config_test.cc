@@ -1,4 +1,4 @@
-#include "frame/config.h"
+#include "command/provider_config.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@
 // The provider's string table, linked into this program for the event log's messages.
 extern "C" const OrvStringResource OrvStringResources[];
 
-namespace orv::frame {
+namespace orv::command {
 namespace {
 
 namespace fs = std::filesystem;
@@ -139,4 +139,4 @@ TEST_F(ConfigTest, AMissingFileOpsSubdirectoryIsReportedButNotFatal) {
 }
 
 }  // namespace
-}  // namespace orv::frame
+}  // namespace orv::command

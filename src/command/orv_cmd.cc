@@ -1,4 +1,4 @@
-#include "frame/orv_cmd.h"
+#include "command/orv_cmd.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -6,10 +6,12 @@
 #include <cstring>
 #include <string>
 
+#include "command/block_memory.h"
 #include "diag/dump.h"
+#include "diag/trace.h"
 #include "protocol/strings.h"
 
-namespace orv::frame {
+namespace orv::command {
 
 using protocol::ByteView;
 using protocol::MutableByteView;
@@ -29,8 +31,13 @@ OrvCmd::OrvCmd(const void* block, uint32_t mode, uint32_t copyFlag, uint32_t own
   const uint32_t overallLen = hdr::kOverallLen.GetOr(in);
   const uint32_t headerLen = hdr::kHeaderLen.GetOr(in);
   if (mode == kStartConfirm) {
-    capacity_ = std::max(initialSize_, headerLen + kCmdSlack);
-    start_ = static_cast<uint8_t*>(std::calloc(capacity_, 1));
+    const uint32_t capacity = std::max(initialSize_, headerLen + kCmdSlack);
+    start_ = static_cast<uint8_t*>(AllocateZeroedBlock(capacity));
+    if (!start_) {
+      AllocationFailed(capacity);
+      return;
+    }
+    capacity_ = capacity;
     std::memcpy(start_, block, headerLen);
     header_ = start_;
     write_ = start_ + headerLen;
@@ -41,8 +48,12 @@ OrvCmd::OrvCmd(const void* block, uint32_t mode, uint32_t copyFlag, uint32_t own
     return;
   }
   if (copyFlag) {
+    start_ = static_cast<uint8_t*>(AllocateBlock(overallLen));
+    if (!start_) {
+      AllocationFailed(overallLen);
+      return;
+    }
     capacity_ = overallLen;
-    start_ = static_cast<uint8_t*>(std::malloc(capacity_));
     std::memcpy(start_, block, overallLen);
   } else {
     capacity_ = overallLen;
@@ -57,8 +68,13 @@ OrvCmd::OrvCmd(const void* block, uint32_t mode, uint32_t copyFlag, uint32_t own
 OrvCmd::OrvCmd(uint32_t subsystemId, uint32_t commandId, uint32_t ownerFlag, uint32_t initialSize,
                uint32_t growthIncrement)
     : copyFlag_(1), ownerFlag_(ownerFlag), initialSize_(initialSize), growthIncrement_(growthIncrement) {
-  capacity_ = std::max(initialSize_, protocol::kHeaderSize + kCmdSlack);
-  start_ = static_cast<uint8_t*>(std::calloc(capacity_, 1));
+  const uint32_t capacity = std::max(initialSize_, protocol::kHeaderSize + kCmdSlack);
+  start_ = static_cast<uint8_t*>(AllocateZeroedBlock(capacity));
+  if (!start_) {
+    AllocationFailed(capacity);
+    return;
+  }
+  capacity_ = capacity;
   header_ = start_;
   write_ = start_;
   protocol::Header h;
@@ -74,13 +90,16 @@ OrvCmd::OrvCmd(uint32_t subsystemId, uint32_t commandId, uint32_t ownerFlag, uin
 }
 
 OrvCmd::~OrvCmd() {
-  if (ownerFlag_ == 1) std::free(start_);
+  // A block we allocated goes with the object when we own it, and also when it
+  // was never handed on (a command that ended before its confirmation was taken).
+  if (ownerFlag_ == 1 || (copyFlag_ == 1 && !handedOn_)) std::free(start_);
   capacity_ = 0;
   start_ = write_ = header_ = nullptr;
 }
 
 uint8_t* OrvCmd::GetBlock() {
   if (completeFlag_ == 0) MarkComplete();
+  handedOn_ = true;
   return header_;
 }
 
@@ -111,7 +130,11 @@ uint32_t OrvCmd::returnCode() const { return start_ ? hdr::kReturnCode.GetOr(Byt
 
 void OrvCmd::GrowTo(uint32_t newCapacity) {
   const uint32_t used = usedLength();
-  auto* fresh = static_cast<uint8_t*>(std::calloc(newCapacity, 1));
+  auto* fresh = static_cast<uint8_t*>(AllocateZeroedBlock(newCapacity));
+  if (!fresh) {
+    GiveUp(newCapacity);
+    return;
+  }
   std::memcpy(fresh, start_, capacity_);
   // A block wrapped in place stays with its owner; a buffer we allocated is freed.
   if (copyFlag_ == 1) std::free(start_);
@@ -125,6 +148,7 @@ void OrvCmd::GrowTo(uint32_t newCapacity) {
 void OrvCmd::StartSubfunction(uint32_t fixedSize) {
   if (!start_) return;
   Reserve(fixedSize);
+  if (!start_) return;
   protocol::WriteSubFuncHeader(MutableByteView(write_, fixedSize), protocol::SubFuncHeader{fixedSize, 1, 0, 0, 0});
   Advance(fixedSize);
 }
@@ -132,9 +156,16 @@ void OrvCmd::StartSubfunction(uint32_t fixedSize) {
 void OrvCmd::Reserve(uint32_t n) {
   if (!start_) return;
   const uint64_t need = uint64_t{n} + kCmdSlack;
-  uint64_t cap = capacity_;
-  while (cap - usedLength() < need) cap += growthIncrement_;
-  if (cap > capacity_) GrowTo(static_cast<uint32_t>(cap));
+  if (capacity_ - usedLength() >= need) return;
+  // The smallest whole number of growth steps that leaves `need` bytes free.
+  const uint64_t step = growthIncrement_ ? growthIncrement_ : kCmdGrowth;
+  const uint64_t missing = need - (capacity_ - usedLength());
+  const uint64_t cap = capacity_ + (missing + step - 1) / step * step;
+  if (cap > UINT32_MAX) {
+    GiveUp(UINT32_MAX);  // a block cannot be longer than its 32-bit overallLen says
+    return;
+  }
+  GrowTo(static_cast<uint32_t>(cap));
 }
 
 void OrvCmd::Advance(uint32_t n) {
@@ -151,6 +182,7 @@ void OrvCmd::Advance(uint32_t n) {
 void OrvCmd::AppendBytes(const void* source, uint32_t n) {
   if (!start_) return;
   Reserve(n);
+  if (!start_) return;
   if (n) std::memcpy(write_, source, n);
   Advance(n);
 }
@@ -166,6 +198,7 @@ void OrvCmd::AppendString(std::string_view counted, uint32_t* runningOffset,
   if (!start_) return;
   const auto n = static_cast<uint32_t>(counted.size());
   Reserve(n);  // a no-op when the caller reserved, as it should
+  if (!start_) return;
   std::memcpy(write_, counted.data(), n);
   if (targetField) targetField->Put(MutableByteView(start_, capacity_).From(headerLen()), *runningOffset);
   *runningOffset += n;
@@ -183,9 +216,24 @@ void OrvCmd::AppendWideString(const char16_t* text, uint32_t* runningOffset,
                runningOffset, targetField);
 }
 
+void OrvCmd::GiveUp(uint32_t size) {
+  // The block cannot hold what the command was writing: it is given up whole, so
+  // that nothing half-written is ever handed on.
+  if (copyFlag_ == 1) std::free(start_);
+  start_ = write_ = header_ = nullptr;
+  capacity_ = 0;
+  AllocationFailed(size);
+  RebindBody();
+}
+
+void OrvCmd::AllocationFailed(uint32_t size) {
+  failed_ = true;
+  ORV_TRACE(0x1, 0x40, "\nError: OrvCmd - no memory for a block of %u bytes", size);
+}
+
 void OrvCmd::ReportIllegalConstruction(const char* className) {
   std::printf("\nIllegal constructor values for %s class", className);
   std::fflush(stdout);
 }
 
-}  // namespace orv::frame
+}  // namespace orv::command

@@ -1,10 +1,10 @@
-#include "frame/config.h"
+#include "command/provider_config.h"
 
 #include "diag/event_log.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
 
-namespace orv::frame {
+namespace orv::command {
 namespace {
 
 void AppendBackslash(std::string* s) {
@@ -80,4 +80,4 @@ void ProviderConfig::CheckFileOpsDirectory(std::string* dir) {
   AppendBackslash(dir);
 }
 
-}  // namespace orv::frame
+}  // namespace orv::command

@@ -1,10 +1,10 @@
-#include "frame/attrib_value.h"
+#include "command/attrib_value.h"
 
 #include <cstring>
 
 #include "protocol/attrib.h"
 
-namespace orv::frame {
+namespace orv::command {
 
 OrvAttribValue::OrvAttribValue(uint32_t attributeID, uint32_t value)
     : record_(protocol::EncodeULongValue(attributeID, value)) {}
@@ -27,4 +27,4 @@ std::string OrvDetailList::Bytes() const {
   return b.Finish();
 }
 
-}  // namespace orv::frame
+}  // namespace orv::command

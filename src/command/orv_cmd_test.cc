@@ -1,15 +1,18 @@
-#include "frame/orv_cmd.h"
+#include "command/orv_cmd.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "command/block_memory.h"
 #include "protocol/block.h"
 #include "protocol/strings.h"
 
-namespace orv::frame {
+namespace orv::command {
 namespace {
 
 using protocol::ByteView;
@@ -149,5 +152,74 @@ TEST(OrvCmdTest, IllegalConstructionIsReportedOnStandardOutput) {
   EXPECT_EQ(none.GetBlock(), nullptr);
 }
 
+// Every allocation may fail; the object then has no buffer, does nothing and
+// hands nothing on, and the failure is visible to the handler and the frame.
+TEST(OrvCmdTest, FailedAllocationLeavesAHarmlessObject) {
+  auto req = Request(60, 20);
+  struct Case {
+    const char* what;
+    long succeeding;
+    std::function<std::unique_ptr<TestCmd>()> make;
+    uint32_t append;  // bytes appended after construction
+  } cases[] = {
+      {"starting a confirmation", 0,
+       [&] { return std::make_unique<TestCmd>(req.data(), OrvCmd::kStartConfirm, 1, 0, kCmdInitialSize, kCmdGrowth); },
+       0},
+      {"copying a request", 0,
+       [&] { return std::make_unique<TestCmd>(req.data(), OrvCmd::kWrapRequest, 1, 1, kCmdInitialSize, kCmdGrowth); },
+       0},
+      {"starting a provider block", 0, [] { return std::make_unique<TestCmd>(0xFFFF, 3, 1, kCmdInitialSize, kCmdGrowth); },
+       0},
+      {"growing a confirmation", 1,
+       [&] { return std::make_unique<TestCmd>(req.data(), OrvCmd::kStartConfirm, 1, 0, kCmdInitialSize, kCmdGrowth); },
+       5000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    command::ScopedBlockAllocationFailure fail(c.succeeding);
+    auto cmd = c.make();
+    const std::vector<uint8_t> bytes(c.append, 0xCD);
+    cmd->AppendBytes(bytes.data(), c.append);
+    EXPECT_TRUE(cmd->failed());
+    EXPECT_FALSE(cmd->hasBuffer());
+    EXPECT_EQ(cmd->GetBlock(), nullptr);
+    EXPECT_EQ(cmd->capacity(), 0u);
+    // Nothing it is asked afterwards writes anywhere.
+    cmd->StartSubfunction(24);
+    cmd->AppendULong(7);
+    uint32_t running = 0;
+    cmd->AppendAnsiString("text", &running, nullptr);
+    cmd->SetReturnCode(2);
+    EXPECT_EQ(cmd->returnCode(), 0u);
+    if (c.append) {
+      EXPECT_GE(cmd->rebinds, 1) << "the subclass is told its buffer went";
+    }
+  }
+}
+
+TEST(OrvCmdTest, ABlockLongerThanOverallLenCanSayIsRefused) {
+  auto req = Request(44, 0);
+  TestCmd cnf(req.data(), OrvCmd::kStartConfirm, 1, 0, kCmdInitialSize, kCmdGrowth);
+  cnf.Reserve(UINT32_MAX - 10);
+  EXPECT_TRUE(cnf.failed());
+  EXPECT_FALSE(cnf.hasBuffer());
+}
+
+// A confirmation object does not own its block, which goes to the broker; a
+// block never handed on (the command ended early) goes with the object. The
+// leak check of the sanitizer build sees the difference.
+TEST(OrvCmdTest, ConfirmationNeverHandedOnIsFreedWithItsObject) {
+  auto req = Request(44, 0);
+  { TestCmd dropped(req.data(), OrvCmd::kStartConfirm, 1, 0, kCmdInitialSize, kCmdGrowth); }
+  uint8_t* block = nullptr;
+  {
+    TestCmd handed(req.data(), OrvCmd::kStartConfirm, 1, 0, kCmdInitialSize, kCmdGrowth);
+    handed.StartSubfunction(20);
+    block = handed.GetBlock();
+  }
+  EXPECT_EQ(protocol::hdr::kOverallLen.GetOr(ByteView(block, protocol::kHeaderSize)), 64u) << "still alive";
+  std::free(block);
+}
+
 }  // namespace
-}  // namespace orv::frame
+}  // namespace orv::command

@@ -6,14 +6,14 @@
 // record in insertion order, keeping the record's length and count; a
 // confirmation class serialises a list as its 16 head bytes and then every
 // record (Bytes()).
-#ifndef ORV_FRAME_ATTRIB_VALUE_H_
-#define ORV_FRAME_ATTRIB_VALUE_H_
+#ifndef ORV_COMMAND_ATTRIB_VALUE_H_
+#define ORV_COMMAND_ATTRIB_VALUE_H_
 
 #include <cstdint>
 #include <list>
 #include <string>
 
-namespace orv::frame {
+namespace orv::command {
 
 class OrvAttribValue {
  public:
@@ -64,6 +64,6 @@ class OrvSystemDetailList : public OrvDetailList {
   void AddOctet(uint32_t attributeID, const char* text, uint32_t n) { Add(OrvAttribValue(attributeID, text, n)); }
 };
 
-}  // namespace orv::frame
+}  // namespace orv::command
 
-#endif  // ORV_FRAME_ATTRIB_VALUE_H_
+#endif  // ORV_COMMAND_ATTRIB_VALUE_H_

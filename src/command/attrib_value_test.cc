@@ -1,11 +1,11 @@
-#include "frame/attrib_value.h"
+#include "command/attrib_value.h"
 
 #include <gtest/gtest.h>
 
 #include "protocol/attrib.h"
 #include "protocol/ids.h"
 
-namespace orv::frame {
+namespace orv::command {
 namespace {
 
 using protocol::ByteView;
@@ -61,4 +61,4 @@ TEST(OrvDetailListTest, CollectsValuesInOrder) {
 }
 
 }  // namespace
-}  // namespace orv::frame
+}  // namespace orv::command

@@ -9,11 +9,19 @@
 // the callback and must outlive the object. The buffer is malloc'd because it
 // crosses the export boundary.
 //
+// A confirmation object that does not own its block frees it anyway when it is
+// destroyed before GetBlock handed the block on (its command ended early).
+//
+// Every allocation may fail (block_memory.h). The object then has no buffer
+// (hasBuffer() false, failed() true): every further operation does nothing and
+// GetBlock answers null, so a command that ran out of memory ends without a
+// half-written block; the failure is traced.
+//
 // Pointers into the buffer are stale after Reserve, Advance or any append: the
 // buffer may move. Subclasses keep their subfunction pointer current in
 // RebindBody, which runs whenever the buffer moves.
-#ifndef ORV_FRAME_ORV_CMD_H_
-#define ORV_FRAME_ORV_CMD_H_
+#ifndef ORV_COMMAND_ORV_CMD_H_
+#define ORV_COMMAND_ORV_CMD_H_
 
 #include <cstdint>
 #include <string_view>
@@ -21,7 +29,7 @@
 #include "protocol/block.h"
 #include "protocol/le.h"
 
-namespace orv::frame {
+namespace orv::command {
 
 inline constexpr uint32_t kCmdInitialSize = 2048;
 inline constexpr uint32_t kCmdGrowth = 2048;
@@ -76,6 +84,8 @@ class OrvCmd {
   uint32_t usedLength() const { return static_cast<uint32_t>(write_ - start_); }
   uint32_t capacity() const { return capacity_; }
   bool hasBuffer() const { return start_ != nullptr; }
+  // True once an allocation for this block failed.
+  bool failed() const { return failed_; }
   uint32_t headerLen() const;
   bool isRequest() const { return requestFlag_ == 1; }
   bool isComplete() const { return completeFlag_ == 1; }
@@ -88,6 +98,9 @@ class OrvCmd {
 
  private:
   void GrowTo(uint32_t newCapacity);
+  // Frees the buffer (when ours) after an allocation of `size` bytes failed.
+  void GiveUp(uint32_t size);
+  void AllocationFailed(uint32_t size);
 
   uint32_t capacity_ = 0;
   uint8_t* start_ = nullptr;
@@ -99,8 +112,10 @@ class OrvCmd {
   uint32_t initialSize_ = kCmdInitialSize;
   uint32_t growthIncrement_ = kCmdGrowth;
   uint32_t completeFlag_ = 0;
+  bool handedOn_ = false;
+  bool failed_ = false;
 };
 
-}  // namespace orv::frame
+}  // namespace orv::command
 
-#endif  // ORV_FRAME_ORV_CMD_H_
+#endif  // ORV_COMMAND_ORV_CMD_H_

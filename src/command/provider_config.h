@@ -4,8 +4,8 @@
 // Every one of the twelve values is mandatory: a missing value, a value of
 // another type, or a missing key writes event 3101 and makes the configuration
 // invalid, which refuses the load.
-#ifndef ORV_FRAME_CONFIG_H_
-#define ORV_FRAME_CONFIG_H_
+#ifndef ORV_COMMAND_PROVIDER_CONFIG_H_
+#define ORV_COMMAND_PROVIDER_CONFIG_H_
 
 #include <cstdint>
 #include <string>
@@ -13,7 +13,7 @@
 #include "platform/env.h"
 #include "platform/registry.h"
 
-namespace orv::frame {
+namespace orv::command {
 
 inline constexpr const char* kConfigKey = "Software\\Drevik\\ORV2LD Provider";
 
@@ -54,6 +54,6 @@ class ProviderConfig {
   uint32_t valid_ = 1;
 };
 
-}  // namespace orv::frame
+}  // namespace orv::command
 
-#endif  // ORV_FRAME_CONFIG_H_
+#endif  // ORV_COMMAND_PROVIDER_CONFIG_H_

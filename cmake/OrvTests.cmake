@@ -1,0 +1,71 @@
+# Test programs and the small libraries tests load. Without ORV_BUILD_TESTS
+# these functions make nothing.
+
+# orv_test(NAME SOURCES... [LIBS ...] [LABELS ...]): a GoogleTest program
+# registered with CTest.
+function(orv_test name)
+  if(NOT ORV_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  # Exported symbols let the platform find a test program's own string table.
+  set_target_properties(${name} PROPERTIES ENABLE_EXPORTS ON)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest GTest::gtest_main Threads::Threads)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+  # Labels and environment go through an include file: list values given to
+  # gtest_discover_tests(PROPERTIES ...) are flattened and lose their meaning.
+  set(props ${CMAKE_CURRENT_BINARY_DIR}/${name}_props.cmake)
+  file(WRITE ${props}
+       "if(${name}_TESTS)\n"
+       "  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${T_LABELS}\"\n"
+       "    ENVIRONMENT \"ORV_BUILD_DIR=${CMAKE_BINARY_DIR};ORV_SOURCE_DIR=${CMAKE_SOURCE_DIR}\")\n"
+       "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${props})
+endfunction()
+
+# orv_tests_in(PREFIX DIR [LIBS ...] [DEPENDS target...] [DEFINES def...]): every
+# DIR/*_test.cc becomes the test program PREFIX_<name>, linking LIBS, built after
+# DEPENDS (libraries and tools it loads or runs) and compiled with DEFINES. Files
+# named *_threaded_test.cc also carry the label "threaded" (the suites that run
+# again under ThreadSanitizer).
+function(orv_tests_in prefix dir)
+  if(NOT ORV_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(T "" "" "LIBS;DEPENDS;DEFINES" ${ARGN})
+  file(GLOB tests CONFIGURE_DEPENDS ${dir}/*_test.cc)
+  foreach(t ${tests})
+    get_filename_component(n ${t} NAME_WE)
+    set(labels unit)
+    if(n MATCHES "_threaded_test$")
+      list(APPEND labels threaded)
+    endif()
+    orv_test(${prefix}_${n} SOURCES ${t} LIBS ${T_LIBS} LABELS ${labels})
+    if(T_DEPENDS)
+      add_dependencies(${prefix}_${n} ${T_DEPENDS})
+    endif()
+    if(T_DEFINES)
+      target_compile_definitions(${prefix}_${n} PRIVATE ${T_DEFINES})
+    endif()
+  endforeach()
+endfunction()
+
+# orv_test_libraries(VAR DIR [LIBS ...]): every DIR/*.cc becomes a shared library
+# of that name in the build's testlibs/ folder (no "lib" prefix), linking LIBS;
+# VAR gets their target names.
+function(orv_test_libraries var dir)
+  set(made)
+  if(ORV_BUILD_TESTS)
+    cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
+    file(GLOB srcs CONFIGURE_DEPENDS ${dir}/*.cc)
+    foreach(src ${srcs})
+      get_filename_component(n ${src} NAME_WE)
+      add_library(${n} SHARED ${src})
+      target_link_libraries(${n} PRIVATE ${T_LIBS})
+      set_target_properties(${n} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/testlibs PREFIX "")
+      list(APPEND made ${n})
+    endforeach()
+  endif()
+  set(${var} ${made} PARENT_SCOPE)
+endfunction()
