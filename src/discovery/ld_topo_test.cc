@@ -494,6 +494,78 @@ TEST_F(LDtopoTest, LoadProblemsAreTraced) {
       << out;
 }
 
+// The one line Load traces names the first problem and the byte where it lies:
+// the field a header ends in, the start of a record that ends early, has an
+// impossible text length or is dropped.
+TEST_F(LDtopoTest, LoadTraceNamesTheFirstProblemAndItsByte) {
+  const Rec a = {1, "A", "", kKindGroup, 1, kTypeGroup};  // 17 bytes: bytes 10 to 26 after a short header
+  const Rec b = {2, "B", "", kKindGroup, 2, kTypeGroup};
+  const Rec c = {9, "C", "", kKindGroup, 9, kTypeGroup};
+  const std::string header2 = Le32(3) + Le32(kKindGroup) + Le16(2);
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::string line;  // after "<path>: "
+    bool error;
+  } cases[] = {
+      {"a sound file", FileBytes(3, kKindGroup, {a, b}), "2 records, next ID 3", false},
+      {"a sound file with the long count form",
+       Le32(3) + Le32(kKindGroup) + B({0xFF, 0xFF, 0x01, 0x00, 0x00, 0x00}) + RecordBytes(a), "1 records, next ID 3",
+       false},
+      {"an empty file", "", "the header ends early (byte 0); 0 of 0 records kept, 0 dropped, next ID 1", true},
+      {"cut in next ID", B({0x03, 0x00, 0x00}),
+       "the header ends early (byte 0); 0 of 0 records kept, 0 dropped, next ID 1", true},
+      {"cut in the kind", Le32(3) + B({0x01, 0x00}),
+       "the header ends early (byte 4); 0 of 0 records kept, 0 dropped, next ID 3", true},
+      {"cut in the count", Le32(3) + Le32(kKindGroup) + B({0x02}),
+       "the header ends early (byte 8); 0 of 0 records kept, 0 dropped, next ID 3", true},
+      {"cut in the long count", Le32(3) + Le32(kKindGroup) + B({0xFF, 0xFF, 0x02, 0x00}),
+       "the header ends early (byte 10); 0 of 0 records kept, 0 dropped, next ID 3", true},
+      {"one record short", header2 + RecordBytes(a),
+       "the records end early (byte 27); 1 of 2 records kept, 0 dropped, next ID 3", true},
+      {"cut in the type of the second record", header2 + RecordBytes(a) + RecordBytes(b).substr(0, 15),
+       "the records end early (byte 27); 1 of 2 records kept, 0 dropped, next ID 3", true},
+      {"name length 0xFFFE", header2 + RecordBytes(a) + Le32(2) + B({0xFF, 0xFE, 0xFF}) + "BB",
+       "a text length has an impossible form (byte 27); 1 of 2 records kept, 0 dropped, next ID 3", true},
+      {"address length 0xFFFE", header2 + RecordBytes(a) + Le32(2) + B({0x01}) + "B" + B({0xFF, 0xFE, 0xFF}),
+       "a text length has an impossible form (byte 27); 1 of 2 records kept, 0 dropped, next ID 3", true},
+      {"bytes after the last record", FileBytes(3, kKindGroup, {a}) + "\x05",
+       "bytes follow the last record (byte 27); 1 of 1 records kept, 0 dropped, next ID 3", true},
+      {"kind neither 1 nor 2", FileBytes(3, 7, {a, b}),
+       "the kind is neither 1 nor 2 (the given kind is kept) (byte 4); 2 of 2 records kept, 0 dropped, next ID 3",
+       true},
+      {"ID 0", FileBytes(3, kKindGroup, {a, {0, "Z", "", 1, 0, 4}, b}),
+       "a record has an impossible ID (byte 27); 2 of 3 records kept, 1 dropped, next ID 3", true},
+      {"one ID twice", FileBytes(3, kKindGroup, {a, {1, "X", "", 1, 1, 4}, b}),
+       "two records share an ID or key (byte 27); 2 of 3 records kept, 1 dropped, next ID 3", true},
+      {"next ID below a stored ID", FileBytes(2, kKindGroup, {a, c}),
+       "the next ID is not above every stored ID (byte 0); 2 of 2 records kept, 0 dropped, next ID 10", true},
+      {"the first problem counts", Le32(3) + Le32(7) + Le16(3) + RecordBytes(a) + RecordBytes({0, "Z", "", 1, 0, 4}),
+       "the kind is neither 1 nor 2 (the given kind is kept) (byte 4); 1 of 3 records kept, 1 dropped, next ID 3",
+       true},
+  };
+  diag::Trace::End();
+  env_.SetEnv("ORV_DEBUG_LEVEL", "0x2");
+  env_.SetEnv("ORV_DEBUG_CATEGORY", "0x80");
+  env_.SetEnv("ORV_DEBUG_TO_SCREEN", "1");
+  env_.SetEnv("ORV_DEBUG_TO_FILE", "0");
+  platform::ScopedCurrentEnv current(&env_);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteAll(Path(), c.bytes);
+    testing::internal::CaptureStdout();
+    diag::Trace::Start(nullptr);
+    { LDtopo groups(Path(), kKindGroup, &env_); }
+    diag::Trace::End();
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string start = std::string(c.error ? "\nError: " : "\n") + "LDtopo::Load - " + Path() + ": ";
+    const size_t at = out.find(start);
+    ASSERT_NE(at, std::string::npos) << out;
+    const size_t end = out.find('\n', at + 1);
+    EXPECT_EQ(out.substr(at + start.size(), end == std::string::npos ? end : end - at - start.size()), c.line);
+  }
+}
+
 TEST_F(LDtopoTest, FailedOpenLeavesTheStoreDirtyUntilASaveWorks) {
   LDtopo groups(Path(), kKindGroup, &env_);
   groups.getID("Sales", kTypeGroup, "");
