@@ -1,8 +1,9 @@
-// The store's file codec and its two indexes.
+// The store's indexes, and what it makes of its file.
 //
-// The file is read whole into memory and parsed with bounds-checked reads
-// (protocol::ByteView); no count or length from the file is trusted further than
-// the bytes that are really there. It is written whole from one buffer.
+// The file's bytes are the identifier store format (src/protocol/id_store.h): the
+// file is read whole into memory and parsed by an IdStoreReader, which trusts no
+// count or length further than the bytes that are really there; it is written
+// whole from one buffer (EncodeIdStore).
 
 #include "discovery/ld_topo.h"
 
@@ -12,6 +13,7 @@
 
 #include "diag/trace.h"
 #include "platform/paths.h"
+#include "protocol/id_store.h"
 #include "protocol/le.h"
 
 namespace orv::discovery {
@@ -21,115 +23,10 @@ namespace {
 constexpr uint32_t kTraceLevel = 0x2;
 constexpr uint32_t kTraceCategory = 0x80;
 
-// The escapes of the counted forms.
-constexpr uint8_t kLongText = 0xFF;
-constexpr uint16_t kLongerText = 0xFFFF;
-constexpr uint16_t kUnusedTextLength = 0xFFFE;  // never written; a reader rejects it
-constexpr uint16_t kLongCount = 0xFFFF;
-
-// The smallest record: ID, two empty texts, kind, id, type.
-constexpr size_t kMinRecordSize = 4 + 1 + 1 + 2 + 4 + 4;
-
 constexpr uint32_t kLastId = std::numeric_limits<uint32_t>::max() - 1;
 
 bool IsPlaceholderName(const std::string& name) {
   return name.empty() || name == "NOT_LOGGED_IN" || name == "NOT-LOGGED-IN";
-}
-
-void PutU16(std::string* out, uint16_t v) {
-  out->push_back(static_cast<char>(v & 0xFF));
-  out->push_back(static_cast<char>(v >> 8));
-}
-
-void PutU32(std::string* out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out->push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-}
-
-void PutText(std::string* out, const std::string& text) {
-  const size_t n = text.size();
-  if (n < kLongText) {
-    out->push_back(static_cast<char>(n));
-  } else if (n < kUnusedTextLength) {
-    out->push_back(static_cast<char>(kLongText));
-    PutU16(out, static_cast<uint16_t>(n));
-  } else {
-    out->push_back(static_cast<char>(kLongText));
-    PutU16(out, kLongerText);
-    PutU32(out, static_cast<uint32_t>(n));  // texts of 4 GiB and more do not occur in a console
-  }
-  out->append(text);
-}
-
-// Reads the file's fields one after another; every read is checked against the
-// bytes left and fails (leaving the position where the field started) when the
-// field is not all there or has an impossible form.
-class Reader {
- public:
-  explicit Reader(const std::string& data) : view_(data.data(), data.size()) {}
-
-  size_t position() const { return pos_; }
-  size_t left() const { return view_.size() - pos_; }
-
-  bool U16(uint16_t* v) { return Take(v); }
-  bool U32(uint32_t* v) { return Take(v); }
-
-  // A counted text; `malformed` tells a length of impossible form from a text
-  // that the data ends in.
-  bool Text(std::string* out, bool* malformed) {
-    const size_t start = pos_;
-    uint8_t shortLength = 0;
-    uint32_t n = 0;
-    if (!Take(&shortLength)) return Fail(start);
-    n = shortLength;
-    if (shortLength == kLongText) {
-      uint16_t mid = 0;
-      if (!Take(&mid)) return Fail(start);
-      n = mid;
-      if (mid == kUnusedTextLength) {
-        *malformed = true;
-        return Fail(start);
-      }
-      if (mid == kLongerText && !Take(&n)) return Fail(start);
-    }
-    if (!view_.Contains(pos_, n)) return Fail(start);
-    out->assign(reinterpret_cast<const char*>(view_.data()) + pos_, n);
-    pos_ += n;
-    return true;
-  }
-
- private:
-  template <typename T>
-  bool Take(T* v) {
-    if (!view_.Read(pos_, v)) return false;
-    pos_ += sizeof(T);
-    return true;
-  }
-  bool Fail(size_t start) {
-    pos_ = start;
-    return false;
-  }
-
-  protocol::ByteView view_;
-  size_t pos_ = 0;
-};
-
-struct Record {
-  uint32_t indexKey = 0;
-  std::string name;
-  std::string address;
-  uint16_t kind = 0;
-  uint32_t id = 0;
-  uint32_t type = 0;
-};
-
-// One whole record, or false (position unchanged) when it is not all there.
-bool ReadRecord(Reader* r, Record* rec, bool* malformed) {
-  Reader saved = *r;
-  if (r->U32(&rec->indexKey) && r->Text(&rec->name, malformed) && r->Text(&rec->address, malformed) &&
-      r->U16(&rec->kind) && r->U32(&rec->id) && r->U32(&rec->type))
-    return true;
-  *r = saved;
-  return false;
 }
 
 }  // namespace
@@ -210,29 +107,13 @@ void LDtopo::forEach(const std::function<bool(topoNode*)>& fn) const {
 }
 
 std::string LDtopo::Encode() const {
-  std::string out;
-  size_t size = 4 + 4 + 2 + 4;
-  for (const auto& n : nodes_) size += 4 + 2 * 9 + n->name().size() + n->address().size() + 2 + 4 + 4;
-  out.reserve(size);
-  PutU32(&out, nextId_);
-  PutU32(&out, kind_);
-  const size_t count = nodes_.size();
-  if (count < kLongCount) {
-    PutU16(&out, static_cast<uint16_t>(count));
-  } else {
-    PutU16(&out, kLongCount);
-    PutU32(&out, static_cast<uint32_t>(count));
-  }
-  forEach([&out](topoNode* n) {
-    PutU32(&out, n->id());
-    PutText(&out, n->name());
-    PutText(&out, n->address());
-    PutU16(&out, n->kind());
-    PutU32(&out, n->id());
-    PutU32(&out, n->type());
+  std::vector<protocol::IdStoreRecord> records;
+  records.reserve(nodes_.size());
+  forEach([&records](topoNode* n) {
+    records.push_back({n->id(), n->name(), n->address(), n->kind(), n->id(), n->type()});
     return true;
   });
-  return out;
+  return protocol::EncodeIdStore(nextId_, kind_, records);
 }
 
 Status LDtopo::Save() {
@@ -268,38 +149,36 @@ void LDtopo::Load() {
     return;
   }
 
-  Reader r(data);
+  using protocol::IdStoreRead;
+  protocol::IdStoreReader r(protocol::ByteView(data.data(), data.size()));
   const char* problem = nullptr;  // the first thing wrong with the file
   size_t problemAt = 0;
-  uint32_t storedNext = 1, fileKind = kind_, count = 0;
-  uint16_t shortCount = 0;
+  protocol::IdStoreHeader header;
   uint32_t records = 0, dropped = 0;
   uint32_t highest = 0;
 
-  if (!r.U32(&storedNext) || !r.U32(&fileKind) || !r.U16(&shortCount) ||
-      (shortCount == kLongCount && !r.U32(&count))) {
+  if (r.ReadHeader(&header) != IdStoreRead::kOk) {
     problem = "the header ends early";
     problemAt = r.position();
   } else {
-    if (shortCount != kLongCount) count = shortCount;
-    if (fileKind == kKindGroup || fileKind == kKindSystem) {
-      kind_ = static_cast<uint16_t>(fileKind);
+    if (header.kind == kKindGroup || header.kind == kKindSystem) {
+      kind_ = static_cast<uint16_t>(header.kind);
     } else {
       problem = "the kind is neither 1 nor 2 (the given kind is kept)";
-      problemAt = 4;
+      problemAt = protocol::id_store::kKind.offset;
     }
     // Never more room than the bytes could hold.
-    const size_t room = std::min<size_t>(count, r.left() / kMinRecordSize);
+    const size_t room = std::min<size_t>(header.count, r.MostRecordsLeft());
     nodes_.reserve(room);
     idIndex_.reserve(room);
     keyIndex_.reserve(room);
-    for (; records < count; ++records) {
-      Record rec;
-      bool malformed = false;
+    for (; records < header.count; ++records) {
+      protocol::IdStoreRecord rec;
       const size_t at = r.position();
-      if (!ReadRecord(&r, &rec, &malformed)) {
+      if (const IdStoreRead read = r.ReadRecord(&rec); read != IdStoreRead::kOk) {
         if (!problem) {
-          problem = malformed ? "a text length has an impossible form" : "the records end early";
+          problem = read == IdStoreRead::kBadTextLength ? "a text length has an impossible form"
+                                                         : "the records end early";
           problemAt = at;
         }
         break;
@@ -337,19 +216,19 @@ void LDtopo::Load() {
   }
 
   // IDs are never given twice: next ID lies above every ID in the store.
-  nextId_ = std::max<uint32_t>(storedNext, 1);
+  nextId_ = std::max<uint32_t>(header.nextId, 1);
   if (highest >= nextId_) {
     nextId_ = highest + 1;
     if (!problem) {
       problem = "the next ID is not above every stored ID";
-      problemAt = 0;
+      problemAt = protocol::id_store::kNextId.offset;
     }
   }
 
   if (problem) {
     ORV_TRACE(kTraceLevel, kTraceCategory,
               "\nError: LDtopo::Load - %s: %s (byte %zu); %zu of %u records kept, %u dropped, next ID %u",
-              path_.c_str(), problem, problemAt, nodes_.size(), count, dropped, nextId_);
+              path_.c_str(), problem, problemAt, nodes_.size(), header.count, dropped, nextId_);
   } else {
     ORV_TRACE(kTraceLevel, kTraceCategory, "\nLDtopo::Load - %s: %zu records, next ID %u", path_.c_str(),
               nodes_.size(), nextId_);

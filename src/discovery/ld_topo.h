@@ -6,14 +6,11 @@
 // The store owns its nodes. It is used on the provider main thread only (the
 // nodes themselves may be read from other threads, see topo_node.h).
 //
-// File format (little-endian): next ID (4), kind (4), count (2, or 0xFFFF and
-// then 4), then count records of: index key (4, the ID), name and address as
-// counted texts, kind (2), id (4), type (4). A counted text is its length in 1
-// byte below 255, else 0xFF and 2 bytes up to 0xFFFD, else 0xFF, 0xFFFF and 4
-// bytes; then the 8-bit characters without terminator. Records are written in
-// the store's scan order: ascending (ID >> 4) % 257, and among equal values the
-// node most recently entered first (loading enters nodes in file order). A
-// reader accepts any order. docs/topology.md has the details.
+// The file holds next ID, kind and one record per node (ID, name, address, kind,
+// type); its bytes are the identifier store format of src/protocol/id_store.h.
+// Records are written in the store's scan order: ascending (ID >> 4) % 257, and
+// among equal values the node most recently entered first (loading enters nodes
+// in file order). A reader accepts any order. docs/topology.md has the details.
 #ifndef ORV_DISCOVERY_LD_TOPO_H_
 #define ORV_DISCOVERY_LD_TOPO_H_
 
