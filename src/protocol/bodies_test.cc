@@ -12,6 +12,7 @@
 #include "protocol/attrib.h"
 #include "protocol/block.h"
 #include "protocol/body_format.h"
+#include "protocol/body_testing.h"
 #include "protocol/ids.h"
 #include "protocol/layout.h"
 #include "protocol/requests.h"
@@ -22,47 +23,11 @@ namespace {
 
 namespace L = layout;
 
-// Little-endian record bytes for confirmations built by hand.
-class Bytes {
- public:
-  Bytes& U16(uint16_t v) { return Put(v, 2); }
-  Bytes& U32(uint32_t v) { return Put(v, 4); }
-  Bytes& U64(uint64_t v) { return Put(v, 8); }
-  Bytes& Raw(std::string_view b) {
-    s_.append(b);
-    return *this;
-  }
-  Bytes& Str(std::u16string_view t) { return Raw(EncodeCountedString(t)); }
-  uint32_t size() const { return static_cast<uint32_t>(s_.size()); }
-  const std::string& str() const { return s_; }
-  // Overwrites the uint32 at `at` (for lengths known only at the end).
-  Bytes& Patch(size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) s_[at + i] = static_cast<char>(v >> (8 * i));
-    return *this;
-  }
-
- private:
-  Bytes& Put(uint64_t v, int n) {
-    for (int i = 0; i < n; ++i) s_.push_back(static_cast<char>(v >> (8 * i)));
-    return *this;
-  }
-  std::string s_;
-};
+using body_testing::Bytes;
+using body_testing::Render;
 
 const char kWhen[] = "1997-06-30T14:05:09.250-0500";
 const TargetDescriptor kTargets{1, {1, 2}, {7}};
-
-// The decoded body in the dump's line form, every field included; the two base
-// tabs dropped and each further tab shown as two blanks.
-std::string Render(const std::vector<BodyField>& fields) {
-  std::string out;
-  for (const BodyLine& line : FormatBodyLines(fields, /*includeAll=*/true)) {
-    std::string t = line.text.substr(3);  // "\n\t\t"
-    size_t tabs = t.find_first_not_of('\t');
-    out += std::string(2 * tabs, ' ') + t.substr(tabs) + "\n";
-  }
-  return out;
-}
 
 struct Decoded {
   Status status;
