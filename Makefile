@@ -3,30 +3,45 @@
 SHELL := /bin/bash
 JOBS ?= $(shell nproc)
 BUILD ?= build
-PACKAGES := cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libsqlite3-dev
+# What the demo needs: the provider, the stand-ins and the tools (no GoogleTest).
+DEMO_PACKAGES := cmake ninja-build g++ nlohmann-json3-dev libsqlite3-dev
+# What the tests, benchmarks and fuzz targets need besides.
+PACKAGES := $(DEMO_PACKAGES) libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
+# `make fuzz FUZZ_SECONDS=3600` fuzzes every target that long, two at a time;
+# FUZZ_RUNS=N counts runs instead; FUZZ_TARGETS names some of them.
+FUZZ_SECONDS ?= 600
+FUZZ_RUNS ?=
+FUZZ_TARGETS ?=
 
-.PHONY: all deps build demo test test-unit test-asan test-tsan bench clean
+.PHONY: all deps deps-demo build demo test test-unit test-asan test-tsan test-fuzz build-fuzz fuzz bench clean
 
 all: build
 
-deps:
-	@missing=$$(for p in $(PACKAGES); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'install ok installed' || echo $$p; done); \
+# install-missing PACKAGE...: apt-get install of the packages not installed yet.
+define install-missing
+	@missing=$$(for p in $(1); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'install ok installed' || echo $$p; done); \
 	if [ -n "$$missing" ]; then \
 	  echo "installing:" $$missing; \
 	  SUDO=$$([ "$$(id -u)" = 0 ] || echo sudo); \
 	  $$SUDO apt-get update -qq && DEBIAN_FRONTEND=noninteractive $$SUDO apt-get install -y -qq $$missing; \
 	fi
+endef
 
-$(BUILD)/build.ninja:
-	cmake -S . -B $(BUILD) -G Ninja
+deps:
+	$(call install-missing,$(PACKAGES))
 
-build: deps $(BUILD)/build.ninja
+deps-demo:
+	$(call install-missing,$(DEMO_PACKAGES))
+
+# Tests and benchmarks on (a build the demo configured has them off).
+build: deps
+	cmake -S . -B $(BUILD) -G Ninja -DORV_BUILD_TESTS=ON -DORV_BUILD_BENCH=ON >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
-# The demo needs only the provider, the stand-ins and the tool.
 DEMO_TARGETS := Orv2Ld LdConsole wbtrv32 ldinv orvbroker
 
-demo: deps $(BUILD)/build.ninja
+demo: deps-demo
+	@[ -f $(BUILD)/CMakeCache.txt ] || cmake -S . -B $(BUILD) -G Ninja -DORV_BUILD_TESTS=OFF -DORV_BUILD_BENCH=OFF
 	cmake --build $(BUILD) -j $(JOBS) --target $(DEMO_TARGETS)
 	@scripts/demo $(BUILD)
 
@@ -35,6 +50,11 @@ build-asan/build.ninja:
 
 build-tsan/build.ninja:
 	cmake -S . -B build-tsan -G Ninja -DORV_SANITIZE=thread -DORV_BUILD_BENCH=OFF
+
+# The fuzz build: clang, AddressSanitizer + UndefinedBehaviorSanitizer, libFuzzer.
+build-fuzz/build.ninja:
+	CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DORV_SANITIZE=address -DORV_FUZZ=ON \
+	  -DORV_BUILD_TESTS=OFF -DORV_BUILD_BENCH=OFF
 
 test-unit: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -48,12 +68,23 @@ test-tsan: deps build-tsan/build.ninja
 	cmake --build build-tsan -j $(JOBS)
 	cd build-tsan && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 ctest --output-on-failure -L threaded -j $(JOBS)
 
-# The whole suite in a normal build, again under ASan+UBSan, and the threaded suites under TSan.
-test: test-unit test-asan test-tsan
+build-fuzz: deps build-fuzz/build.ninja
+	cmake --build build-fuzz -j $(JOBS)
+
+# Every fuzz target once over its corpus (seconds): a crash found once fails here.
+test-fuzz: build-fuzz
+	scripts/fuzz replay build-fuzz
+
+# The whole suite in a normal build, again under ASan+UBSan, the threaded suites
+# under TSan, and every fuzz corpus under the clang fuzz build.
+test: test-unit test-asan test-tsan test-fuzz
+
+fuzz: build-fuzz
+	scripts/fuzz run build-fuzz $(if $(FUZZ_RUNS),--runs $(FUZZ_RUNS),--seconds $(FUZZ_SECONDS)) $(FUZZ_TARGETS)
 
 # Every benchmark program; stops at the first that fails. Never part of `make test`.
 bench: build
 	@for b in $(BUILD)/bench/*_bench; do echo "== $$b"; $$b || exit $$?; done
 
 clean:
-	rm -rf $(BUILD) build-asan build-tsan
+	rm -rf $(BUILD) build-asan build-tsan build-fuzz

@@ -137,24 +137,26 @@ void Frame::InitialiseProvider() {
   }
 }
 
-void Frame::HandleCommandBlock(void* block) {
+void* AnswerRequest(const void* block, bool ready, const command::HandlerContext& context) {
   // The copy passed the header checks of Receive.
   const uint32_t overallLen = protocol::hdr::kOverallLen.GetOr(protocol::ByteView(block, protocol::kHeaderSize));
   auto view = protocol::BlockView::Parse(protocol::ByteView(block, overallLen));
+  if (!view) return nullptr;
   void* reply = nullptr;
   try {
-    if (view && initResult() == kProviderReady) {
-      if (!Dispatch(*view, handlerContext_, &reply)) reply = MakeFallbackReply(block);
-    } else {
-      reply = MakeFallbackReply(block);
-    }
+    if (!ready || !Dispatch(*view, context, &reply)) reply = MakeFallbackReply(block);
   } catch (...) {
     // Only the dispatcher's own work (trace, dump) can get here: handlers are
     // guarded inside it. A reply made already is kept.
     ORV_TRACE(0x1, 0x40, "\nError: an exception while a command block was dispatched");
     if (!reply) reply = MakeFallbackReply(block);
   }
-  if (reply && view) Deliver(view->header().callBack, reply);
+  return reply;
+}
+
+void Frame::HandleCommandBlock(void* block) {
+  void* reply = AnswerRequest(block, initResult() == kProviderReady, handlerContext_);
+  if (reply) Deliver(protocol::hdr::kCallBack.GetOr(protocol::ByteView(block, protocol::kHeaderSize)), reply);
   std::free(block);
 }
 

@@ -99,8 +99,14 @@ class Frame {
 };
 
 // The fallback reply: a copy of the request's header and slush space with
-// returnCode 2 and overallLen = headerLen (malloc'd).
+// returnCode 2 and overallLen = headerLen (malloc'd); null without memory.
 void* MakeFallbackReply(const void* request);
+
+// The main thread's answer to one request: `block` is a private copy that
+// passed the header checks of Receive; `ready` whether provider initialisation
+// succeeded. The confirmation to hand to the request's callback (malloc'd), or
+// null when none is due now. Nothing thrown below reaches the caller.
+void* AnswerRequest(const void* block, bool ready, const command::HandlerContext& context);
 
 }  // namespace orv::frame
 

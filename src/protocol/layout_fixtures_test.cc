@@ -1914,5 +1914,26 @@ TEST(ProviderInfoBlockFixture, DecodersReadEachFieldWhereItLies) {
   }
 }
 
+// The alert record the alert window posts to the main thread: its length, its
+// kind and the 640 bytes of the AMS alert, in one allocation of 652 bytes.
+TEST(AlertRecordFixture, FieldsLieWhereTheRecordHasThem) {
+  std::string alert(640, '\0');
+  for (size_t i = 0; i < alert.size(); ++i) alert[i] = static_cast<char>(i * 7);
+  Bytes b;
+  b.U32(652)       // 0: record length
+      .U32(1)      // 4: record kind, Intel AMS alert
+      .Raw(alert)  // 8: the alert data
+      .U32(0);     // 648: spare
+  const std::string& r = b.str();
+  ASSERT_EQ(r.size(), 652u);
+  namespace rec = layout::alert_record;
+  const ByteView v(r.data(), r.size());
+  EXPECT_EQ(rec::kSize, 652u);
+  EXPECT_EQ(rec::kLength.GetOr(v), 652u);
+  EXPECT_EQ(rec::kKind.GetOr(v), rec::kKindIntelAms);
+  ASSERT_EQ(rec::kAlertDataSize, 640u);
+  EXPECT_EQ(r.substr(rec::kAlertData, rec::kAlertDataSize), alert);
+}
+
 }  // namespace
 }  // namespace orv::protocol

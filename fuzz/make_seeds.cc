@@ -1,0 +1,217 @@
+// make_seeds CORPUS_DIR: writes the seed corpus of the fuzz targets into
+// CORPUS_DIR/<target>/ (fuzz/corpus in the source tree): real request blocks
+// of every command of every subsystem, the provider's own confirmations of them
+// and blocks laid out as confirmations of the other subsystems, the provider's
+// information block, identifier store files, and the example landscape's
+// console and inventory files. Seeds are named "seed-<what>"; inputs the
+// fuzzers found keep the names libFuzzer gave them.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "command/handler_context.h"
+#include "frame/frame.h"
+#include "fuzz/fuzz_support.h"
+#include "protocol/builder.h"
+#include "protocol/id_store.h"
+#include "protocol/ids.h"
+#include "protocol/info_block.h"
+#include "protocol/layout.h"
+#include "protocol/requests.h"
+
+namespace fs = std::filesystem;
+using namespace orv;
+using namespace orv::protocol;
+
+namespace {
+
+std::string g_corpus;
+
+void Write(const std::string& target, const std::string& name, const void* data, size_t size) {
+  const fs::path dir = fs::path(g_corpus) / target;
+  fs::create_directories(dir);
+  std::ofstream out(dir / ("seed-" + name), std::ios::binary | std::ios::trunc);
+  out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+}
+
+void Write(const std::string& target, const std::string& name, const std::vector<uint8_t>& bytes) {
+  Write(target, name, bytes.data(), bytes.size());
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+struct Named {
+  std::string name;
+  std::vector<uint8_t> block;
+};
+
+std::vector<Named> Requests() {
+  const TargetDescriptor targets{0, {1, 2}, {7}};
+  Credentials who;
+  who.userID = "admin";
+  who.domain = "SALES";
+  ExecCommand exec;
+  exec.targets = targets;
+  exec.workingDirectory = "C:\\TEMP";
+  exec.path = "C:\\TOOLS\\SCAN.EXE";
+  exec.commandLine = "/all";
+  FilePut put;
+  put.targets = targets;
+  put.source = "C:\\XFER\\REPORT.TXT";
+  put.target = "C:\\DATA\\REPORT.TXT";
+  put.timeStamp = "1997-06-30T14:05:09.250-0500";
+  BlockBuilder withSlush = DiscGetGroupsRequest(0, {0, 2});
+  withSlush.SetSlush("0123456789abcdef");
+  return {
+      {"disc-features", DiscGetSupportedFeaturesRequest().Finish()},
+      {"disc-groups", DiscGetGroupsRequest(0, {0, 2}).Finish()},
+      {"disc-groups-slush", withSlush.Finish()},
+      {"disc-systems-by-group", DiscGetSystemsByGroupRequest(1, {0, 1, 2, 3, 5, 7, 8, 9, 13, 22, 26}).Finish()},
+      {"disc-systems-by-subsystems", DiscGetSystemsBySubsystemsRequest(0, 3, {0, 3}).Finish()},
+      {"disc-group-details", DiscGetGroupDetailsRequest(1, {0, 2}).Finish()},
+      {"disc-system-details", DiscGetSystemDetailsRequest(3, {0, 1, 2, 3, 5, 8, 13, 22, 26}).Finish()},
+      {"disc-group-desc", DiscGetGroupDetailDescRequest(2).Finish()},
+      {"disc-system-desc", DiscGetSystemDetailDescRequest(26).Finish()},
+      {"inv-features", InvGetSupportedFeaturesRequest().Finish()},
+      {"inv-attributes", InvGetAttributesInGroupRequest("DMI/DMTF|Processor|003").Finish()},
+      {"inv-begin-read", InvBeginReadRequest(targets, {"DMI/DMTF|Processor|003/*/*"}).Finish()},
+      {"inv-end-read", InvEndReadRequest(5).Finish()},
+      {"inv-read", InvReadDataRequest(targets, {"DMI/DMTF|General Information|001//1", "*"}, 1, 5).Finish()},
+      {"inv-refresh", InvRefreshDatabaseRequest(targets, {"*"}).Finish()},
+      {"file-system-info", FileGetSystemInfoRequest(7, who).Finish()},
+      {"file-get", FileGetRequest(targets, "C:\\AUTOEXEC.BAT", "C:\\XFER\\", who).Finish()},
+      {"file-put", FilePutRequest(put).Finish()},
+      {"file-query", FileQueryRequest(7, "C:\\*.*").Finish()},
+      {"directory-add", DirectoryAddRequest(7, "C:\\NEW").Finish()},
+      {"directory-delete", DirectoryDeleteRequest(7, "C:\\OLD").Finish()},
+      {"file-delete", FileDeleteRequest(7, "C:\\OLD\\A.TXT").Finish()},
+      {"file-put-begin", FilePutBeginRequest(targets).Finish()},
+      {"file-put-end", FilePutEndRequest(1).Finish()},
+      {"file-get-single", FileGetSingleRequest(7, "C:\\CONFIG.SYS", "C:\\XFER\\CONFIG.SYS").Finish()},
+      {"exec-remote", ExecRequest(ORV_EXEC_REMOTE, exec).Finish()},
+      {"exec-remote-nowait", ExecRequest(ORV_EXEC_REMOTE_NOWAIT, exec).Finish()},
+      {"indication-enumerate", IndicationEnumerateRequest().Finish()},
+      {"indication-subscribe", IndicationSubscribeRequest(1, 0x1234, "Intel|AMS", 3, "PRINTER").Finish()},
+      {"subsystem-reset", EmptyRequest(ORV_REQUIRED_SUBSYSTEM, ORV_SUBSYSTEM_RESET).Finish()},
+      {"languages", GetSupportedLanguagesRequest().Finish()},
+      {"set-language", SetResponseLanguageRequest(u"en|US").Finish()},
+      {"set-language-other", SetResponseLanguageRequest(u"de|DE").Finish()},
+      {"broker-provider-update", BrokerProviderUpdateRequest(1, "Intel|LANDesk", "C:\\ORV").Finish()},
+      {"undefined-subsystem", EmptyRequest(7, 1).Finish()},
+  };
+}
+
+// Blocks laid out as confirmations of commands whose handlers come later.
+std::vector<Named> LaidOutConfirmations() {
+  namespace L = layout;
+  std::vector<Named> out;
+  {
+    BlockBuilder b(ORV_INVENTORY_SUBSYSTEM, ORV_INV_GET_ATTRIBUTES_IN_GROUP, L::inv::attrs_cnf::kFixedSize - 16);
+    b.Set(L::inv::attrs_cnf::kNumAttributeIDs, 2u);
+    b.Set(L::inv::attrs_cnf::kAttributeIDList, b.AppendU32List({1, 2}));
+    b.Set(L::inv::attrs_cnf::kAttributeTypeList, b.AppendU32List({0, 5}));
+    out.push_back({"inv-attributes-cnf", b.Finish()});
+  }
+  {
+    BlockBuilder b(ORV_INVENTORY_SUBSYSTEM, ORV_INV_BEGIN_READ, L::inv::query::kFixedSize - 16);
+    b.Set(L::inv::query::kQueryID, 5u);
+    out.push_back({"inv-begin-read-cnf", b.Finish()});
+  }
+  {
+    BlockBuilder b(ORV_FILE_SUBSYSTEM, ORV_FILE_GET_SINGLE, L::file::get_single_cnf::kFixedSize - 16);
+    b.SetDateTime(L::file::get_single_cnf::kTimeDate, "1997-06-30T14:05:09.250-0500");
+    b.Set(L::file::get_single_cnf::kLength, uint64_t{5000});
+    out.push_back({"file-get-single-cnf", b.Finish()});
+  }
+  {
+    BlockBuilder b(ORV_REQUIRED_SUBSYSTEM, ORV_INDICATION_SUBSCRIBE, L::alert::subscribe_cnf::kFixedSize - 16);
+    b.Set(L::alert::subscribe_cnf::kResultFlags, uint16_t{3});
+    b.Set(L::alert::subscribe_cnf::kResultCode, 0u);
+    out.push_back({"indication-subscribe-cnf", b.Finish()});
+  }
+  {
+    BlockBuilder b(ORV_REQUIRED_SUBSYSTEM, ORV_INDICATION_CALLBACK, L::alert::indication::kFixedSize - 16);
+    b.Set(L::alert::indication::kAlertLength, L::alert::indication::kRawDataSize);
+    b.Set(L::alert::indication::kTopologyID, 3u);
+    b.Set(L::alert::indication::kData, b.Append(std::string(L::alert::indication::kRawDataSize, 'A')));
+    out.push_back({"indication-raw", b.Finish()});
+  }
+  return out;
+}
+
+std::vector<uint8_t> InformationBlock() {
+  InfoBlock info;
+  info.dateAndTime = "1997-06-30T14:05:09.250-0500";
+  info.copyright = u"Copyright (C) 1997-2026 Drevik Systems. All rights reserved.";
+  info.vendor = u"Drevik Systems";
+  info.homeDir = u"C:\\ORV2LD";
+  info.product = u"ORV Provider For Intel LANDesk";
+  std::vector<uint8_t> block(InfoBlockSize(info), 0);
+  EncodeInfoBlock(info, MutableByteView(block.data(), block.size()));
+  return block;
+}
+
+void IdStores() {
+  const IdStoreRecord groups[] = {{2, "R&D", "", 1, 2, 4}, {1, "Sales", "", 1, 1, 4}, {3, "FS1", "10.1.0.101", 1, 3, 0}};
+  const IdStoreRecord systems[] = {{1, "FS1", "10.1.0.101", 2, 1, 0}, {2, "PC-ROE", "10.1.0.2", 2, 2, 7},
+                                   {3, "NOT-LOGGED-IN", "10.1.0.9", 2, 3, 7}};
+  // The first byte chooses the store: even the group store, odd the system store.
+  const std::string g = "\x00" + EncodeIdStore(4, 1, groups);
+  const std::string s = "\x01" + EncodeIdStore(4, 2, systems);
+  Write("id_store", "groups", g.data(), g.size());
+  Write("id_store", "systems", s.data(), s.size());
+  std::string longText = "\x00" + EncodeIdStore(2, 1, std::vector<IdStoreRecord>{{1, std::string(300, 'G'), "", 1, 1, 4}});
+  Write("id_store", "long-name", longText.data(), longText.size());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: make_seeds CORPUS_DIR\n");
+    return 2;
+  }
+  g_corpus = argv[1];
+  const command::HandlerContext context;  // the string table of this program
+  for (const Named& r : Requests()) {
+    Write("request_path", r.name, r.block);
+    Write("provider_e2e", r.name, r.block);
+    // The provider's own answer, where it gives one at once.
+    std::vector<uint8_t> copy = r.block;
+    void* reply = frame::AnswerRequest(copy.data(), true, context);
+    if (reply) {
+      const uint32_t len = hdr::kOverallLen.GetOr(ByteView(reply, kHeaderSize));
+      Write("confirmation", r.name + "-cnf", reply, len);
+      std::free(reply);
+    }
+  }
+  for (const Named& c : LaidOutConfirmations()) Write("confirmation", c.name, c.block);
+  Write("confirmation", "information-block", InformationBlock());
+  IdStores();
+  const std::string landscape = fuzz::SourceDir() + "/examples/landscape/";
+  const std::string console = ReadFile(landscape + "console.json");
+  Write("console_model", "example-landscape", console.data(), console.size());
+  const std::string small = R"({"groups": [{"name": "Sales", "members": [{"server": "FS1", "address": "10.1.0.1",)"
+                            R"( "members": [{"workstation": "PC-7", "address": "10.1.0.7"}]}]}],)"
+                            R"( "nodes": {"10.1.0.7": {"name": "PC-7", "agent": 1, "values": {"DOSVersion": "WIN95"}}},)"
+                            R"( "fail": {"GroupList": ["Count"]}})";
+  Write("console_model", "small", small.data(), small.size());
+  const std::string inventory = ReadFile(landscape + "inventory.json");
+  Write("inventory_json", "example-landscape", inventory.data(), inventory.size());
+  const std::string one = R"({"machines": [{"machineID": 7, "address": "10.1.0.7", "items": {"Full Name": "Jane Roe"},)"
+                          R"( "attributes": {"3": "12"}}], "types": [{"typeID": 42, "typeOfType": 9,)"
+                          R"( "description": "Lotus Notes"}]})";
+  Write("inventory_json", "one-machine", one.data(), one.size());
+  return 0;
+}
