@@ -24,20 +24,24 @@ function(orv_test name)
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${props})
 endfunction()
 
-# orv_tests_in(PREFIX DIR [LIBS ...] [DEPENDS target...] [DEFINES def...]): every
-# DIR/*_test.cc becomes the test program PREFIX_<name>, linking LIBS, built after
-# DEPENDS (libraries and tools it loads or runs) and compiled with DEFINES. Files
-# named *_threaded_test.cc also carry the label "threaded" (the suites that run
-# again under ThreadSanitizer).
+# orv_tests_in(PREFIX DIR [LIBS ...] [DEPENDS target...] [DEFINES def...]
+#              [INCLUDES dir...] [LABEL label]): every DIR/*_test.cc becomes the
+# test program PREFIX_<name>, linking LIBS, built after DEPENDS (libraries and
+# tools it loads or runs), compiled with DEFINES and seeing INCLUDES, labelled
+# LABEL ("unit" unless told). Files named *_threaded_test.cc also carry the label
+# "threaded" (the suites that run again under ThreadSanitizer).
 function(orv_tests_in prefix dir)
   if(NOT ORV_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "" "" "LIBS;DEPENDS;DEFINES" ${ARGN})
+  cmake_parse_arguments(T "" "LABEL" "LIBS;DEPENDS;DEFINES;INCLUDES" ${ARGN})
+  if(NOT T_LABEL)
+    set(T_LABEL unit)
+  endif()
   file(GLOB tests CONFIGURE_DEPENDS ${dir}/*_test.cc)
   foreach(t ${tests})
     get_filename_component(n ${t} NAME_WE)
-    set(labels unit)
+    set(labels ${T_LABEL})
     if(n MATCHES "_threaded_test$")
       list(APPEND labels threaded)
     endif()
@@ -47,6 +51,9 @@ function(orv_tests_in prefix dir)
     endif()
     if(T_DEFINES)
       target_compile_definitions(${prefix}_${n} PRIVATE ${T_DEFINES})
+    endif()
+    if(T_INCLUDES)
+      target_include_directories(${prefix}_${n} PRIVATE ${T_INCLUDES})
     endif()
   endforeach()
 endfunction()

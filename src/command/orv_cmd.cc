@@ -31,13 +31,7 @@ OrvCmd::OrvCmd(const void* block, uint32_t mode, uint32_t copyFlag, uint32_t own
   const uint32_t overallLen = hdr::kOverallLen.GetOr(in);
   const uint32_t headerLen = hdr::kHeaderLen.GetOr(in);
   if (mode == kStartConfirm) {
-    const uint32_t capacity = std::max(initialSize_, headerLen + kCmdSlack);
-    start_ = static_cast<uint8_t*>(AllocateZeroedBlock(capacity));
-    if (!start_) {
-      AllocationFailed(capacity);
-      return;
-    }
-    capacity_ = capacity;
+    if (!Allocate(std::max(initialSize_, headerLen + kCmdSlack), /*zeroed=*/true)) return;
     std::memcpy(start_, block, headerLen);
     header_ = start_;
     write_ = start_ + headerLen;
@@ -48,12 +42,7 @@ OrvCmd::OrvCmd(const void* block, uint32_t mode, uint32_t copyFlag, uint32_t own
     return;
   }
   if (copyFlag) {
-    start_ = static_cast<uint8_t*>(AllocateBlock(overallLen));
-    if (!start_) {
-      AllocationFailed(overallLen);
-      return;
-    }
-    capacity_ = overallLen;
+    if (!Allocate(overallLen, /*zeroed=*/false)) return;
     std::memcpy(start_, block, overallLen);
   } else {
     capacity_ = overallLen;
@@ -68,13 +57,7 @@ OrvCmd::OrvCmd(const void* block, uint32_t mode, uint32_t copyFlag, uint32_t own
 OrvCmd::OrvCmd(uint32_t subsystemId, uint32_t commandId, uint32_t ownerFlag, uint32_t initialSize,
                uint32_t growthIncrement)
     : copyFlag_(1), ownerFlag_(ownerFlag), initialSize_(initialSize), growthIncrement_(growthIncrement) {
-  const uint32_t capacity = std::max(initialSize_, protocol::kHeaderSize + kCmdSlack);
-  start_ = static_cast<uint8_t*>(AllocateZeroedBlock(capacity));
-  if (!start_) {
-    AllocationFailed(capacity);
-    return;
-  }
-  capacity_ = capacity;
+  if (!Allocate(std::max(initialSize_, protocol::kHeaderSize + kCmdSlack), /*zeroed=*/true)) return;
   header_ = start_;
   write_ = start_;
   protocol::Header h;
@@ -214,6 +197,16 @@ void OrvCmd::AppendWideString(const char16_t* text, uint32_t* runningOffset,
                               const protocol::Field<uint32_t>* targetField) {
   AppendString(protocol::EncodeCountedString(text ? std::u16string_view(text) : std::u16string_view()),
                runningOffset, targetField);
+}
+
+bool OrvCmd::Allocate(uint32_t size, bool zeroed) {
+  start_ = static_cast<uint8_t*>(zeroed ? AllocateZeroedBlock(size) : AllocateBlock(size));
+  if (!start_) {
+    AllocationFailed(size);
+    return false;
+  }
+  capacity_ = size;
+  return true;
 }
 
 void OrvCmd::GiveUp(uint32_t size) {

@@ -98,6 +98,9 @@ class OrvCmd {
 
  private:
   void GrowTo(uint32_t newCapacity);
+  // The first buffer of the object: `size` bytes, zeroed or not; false (traced,
+  // failed() set) when the heap refuses.
+  bool Allocate(uint32_t size, bool zeroed);
   // Frees the buffer (when ours) after an allocation of `size` bytes failed.
   void GiveUp(uint32_t size);
   void AllocationFailed(uint32_t size);
