@@ -179,9 +179,11 @@ Status InventoryStore::Commit() {
 }
 
 Status InventoryStore::Rollback() {
-  machines_->Rollback();
-  types_->Rollback();
-  Status s = values_->Rollback();
+  // Every file is rolled back whatever the others answer; the first failure is
+  // the answer.
+  Status s = machines_->Rollback();
+  if (Status t = types_->Rollback(); s.ok()) s = t;
+  if (Status v = values_->Rollback(); s.ok()) s = v;
   // What the caches learnt during the transaction is gone with it.
   typeByDescription_.clear();
   valueCache_.clear();

@@ -107,6 +107,43 @@ TEST_F(InventoryJsonTest, BadInputAddsNothing) {
   ASSERT_TRUE(ImportJson(store.get(), R"({"machines": [{"machineID": 9, "items": {"New Item": "v"}}]})").ok());
 }
 
+// A rollback that one file refuses is a failed rollback, whichever file it is,
+// and the other files are rolled back all the same.
+TEST_F(InventoryJsonTest, RollbackReportsEveryFileAndRollsBackTheOthers) {
+  using FileOf = KeyedFile& (InventoryStore::*)();
+  const struct {
+    const char* name;
+    FileOf refusing;
+  } cases[] = {
+      {"MACHINES", &InventoryStore::machines},
+      {"TYPES", &InventoryStore::types},
+      {"VALUES", &InventoryStore::values},
+  };
+  const FileOf files[] = {&InventoryStore::machines, &InventoryStore::types, &InventoryStore::values};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto store = Store(dir_.File(c.name));
+    ASSERT_TRUE(ImportJson(store.get(), kSample).ok());
+    int64_t before[3];
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(((*store).*files[i])().Count(&before[i]).ok());
+
+    ASSERT_TRUE(store->Begin().ok());
+    Status s = store->AddItem(7, "Rolled Back Item", "gone");  // a record in each file
+    ASSERT_TRUE(s.ok()) << s.ToString();
+    // The file's own transaction ends early, so its rollback fails.
+    s = ((*store).*c.refusing)().Commit();
+    ASSERT_TRUE(s.ok()) << s.ToString();
+    EXPECT_EQ(store->Rollback().code(), Status::kIoError);
+
+    for (int i = 0; i < 3; ++i) {
+      if (files[i] == c.refusing) continue;
+      int64_t after = 0;
+      ASSERT_TRUE(((*store).*files[i])().Count(&after).ok());
+      EXPECT_EQ(after, before[i]) << "file " << i;
+    }
+  }
+}
+
 TEST_F(InventoryJsonTest, GeneratedSitesDependOnlyOnTheSeed) {
   std::string dumps[3];
   const uint64_t seeds[3] = {5, 5, 6};
