@@ -123,48 +123,56 @@ struct Session {
 Session* g_session = nullptr;
 
 // The bare walk: the console calls of walkGroup, in its order, with nothing kept
-// but (optionally) the systems' addresses.
-void BareMembers(const DispatchPtr& list, const DispatchPtr& entry, int32_t* counter,
-                 std::vector<std::string>* addresses, int* reached) {
+// but (optionally) the systems' addresses. A failing call ends it, as it ends
+// the walk, so that a baseline that did less is never taken for a measurement.
+Status BareMembers(const DispatchPtr& list, const DispatchPtr& entry, int32_t* counter,
+                   std::vector<std::string>* addresses, int* reached) {
   namespace c = discovery::console;
   int32_t count = 0;
-  c::MemberCount(entry, &count);
+  Status s = c::MemberCount(entry, &count);
+  if (!s.ok()) return s;
   for (int32_t j = 1; j <= count; ++j) {
     DispatchPtr member;
     std::string type, name, address;
-    c::Member(entry, j, &member);
-    c::TypeName(member, &type);
+    s = c::Member(entry, j, &member);
+    if (s.ok()) s = c::TypeName(member, &type);
+    if (!s.ok()) return s;
     if (type.empty()) continue;
     if (type[0] == 'G') {
-      c::Name(member, &name);
+      s = c::Name(member, &name);
       ++*reached;
       ++*counter;
-      BareMembers(list, member, counter, addresses, reached);
+      if (s.ok()) s = BareMembers(list, member, counter, addresses, reached);
     } else if (type[0] == 'S' || type[0] == 'W') {
-      c::Name(member, &name);
-      c::Address(member, &address);
+      s = c::Name(member, &name);
+      if (s.ok()) s = c::Address(member, &address);
       ++*reached;
       if (addresses) addresses->push_back(address);
-      if (type[0] == 'S') BareMembers(list, member, counter, addresses, reached);
+      if (s.ok() && type[0] == 'S') s = BareMembers(list, member, counter, addresses, reached);
     }
+    if (!s.ok()) return s;
   }
+  return Status::Ok();
 }
 
-int BareWalk(const DispatchPtr& list, std::vector<std::string>* addresses) {
+// `reached` gets the number of groups and systems met.
+Status BareWalk(const DispatchPtr& list, std::vector<std::string>* addresses, int* reached) {
   namespace c = discovery::console;
-  int reached = 0;
+  *reached = 0;
   int32_t count = 0;
-  c::GroupCount(list, &count);
+  Status s = c::GroupCount(list, &count);
+  if (!s.ok()) return s;
   for (int32_t i = 1; i <= count; ++i) {
     DispatchPtr entry;
     std::string name;
-    c::GroupItem(list, i, &entry);
-    c::Name(entry, &name);
-    ++reached;
-    BareMembers(list, entry, &i, addresses, &reached);
-    c::EntryDone(list);
+    s = c::GroupItem(list, i, &entry);
+    if (s.ok()) s = c::Name(entry, &name);
+    ++*reached;
+    if (s.ok()) s = BareMembers(list, entry, &i, addresses, reached);
+    if (s.ok()) s = c::EntryDone(list);
+    if (!s.ok()) return s;
   }
-  return reached;
+  return Status::Ok();
 }
 
 void BM_Walk_Root(benchmark::State& state) {
@@ -197,7 +205,8 @@ void BM_ResolveTargets_Root(benchmark::State& state) {
 void BM_Baseline_ConsoleWalk(benchmark::State& state) {
   int reached = 0;
   for (auto _ : state) {
-    reached = BareWalk(g_session->groupList, nullptr);
+    if (const Status s = BareWalk(g_session->groupList, nullptr, &reached); !s.ok())
+      state.SkipWithError(("the bare walk failed: " + s.ToString()).c_str());
     benchmark::DoNotOptimize(reached);
   }
   state.counters["reported"] = reached;
@@ -207,7 +216,9 @@ void BM_Baseline_ConsoleCollect(benchmark::State& state) {
   size_t collected = 0;
   for (auto _ : state) {
     std::vector<std::string> addresses;
-    BareWalk(g_session->groupList, &addresses);
+    int reached = 0;
+    if (const Status s = BareWalk(g_session->groupList, &addresses, &reached); !s.ok())
+      state.SkipWithError(("the bare walk failed: " + s.ToString()).c_str());
     collected = addresses.size();
     benchmark::DoNotOptimize(collected);
   }

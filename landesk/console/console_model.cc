@@ -20,12 +20,15 @@ void RecordRun(const std::string& path, const std::string& address, const std::s
   std::lock_guard<std::mutex> lock(mu);
   platform::Env* env = platform::Env::Current();
   const size_t slash = path.rfind('/');
+  // The record is best effort, as the run itself does not depend on it: a folder
+  // that cannot be made fails the open below, and a log that cannot be opened or
+  // written records nothing.
   if (slash != std::string::npos && slash > 0 && !env->IsDirectory(path.substr(0, slash)))
-    env->CreateDir(path.substr(0, slash));
+    env->CreateDir(path.substr(0, slash)).IgnoreError();
   std::unique_ptr<platform::WritableFile> file;
   if (!env->NewWritableFile(path, platform::Env::OpenMode::kAppend, &file).ok()) return;
-  if (file->Append(address + "\t" + commandLine + "\n").ok()) file->Flush();
-  file->Close();
+  if (file->Append(address + "\t" + commandLine + "\n").ok()) file->Flush().IgnoreError();
+  file->Close().IgnoreError();
 }
 
 }  // namespace

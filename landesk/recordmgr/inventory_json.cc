@@ -176,7 +176,10 @@ Status ImportJson(InventoryStore* store, const std::string& text) {
     s = Status::InvalidArgument(e.what());
   }
   if (!s.ok()) {
-    store->Rollback();
+    // The import's own failure is the answer. Nothing of the import is committed
+    // even when the rollback fails: a transaction left open is dropped when the
+    // files close.
+    store->Rollback().IgnoreError();
     return s;
   }
   return store->Commit();

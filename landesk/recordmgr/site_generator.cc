@@ -204,7 +204,10 @@ Status GenerateSite(InventoryStore* store, uint32_t machines, uint64_t seed) {
   Random rnd(seed);
   for (uint32_t id = 1; s.ok() && id <= machines; ++id) s = GenerateMachine(store, &rnd, id);
   if (!s.ok()) {
-    store->Rollback();
+    // The generation's own failure is the answer. Nothing of it is committed
+    // even when the rollback fails: a transaction left open is dropped when the
+    // files close.
+    store->Rollback().IgnoreError();
     return s;
   }
   return store->Commit();

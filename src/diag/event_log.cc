@@ -91,8 +91,10 @@ void EventLog::WriteV(uint32_t id, va_list args) {
 
   std::lock_guard<std::mutex> lock(mu_);
   if (file_) {
-    file_->Append(text);
-    file_->Flush();
+    // A message the file cannot take is lost: the log is the provider's record
+    // of its work, not part of it, and has nowhere else to report.
+    file_->Append(text).IgnoreError();
+    file_->Flush().IgnoreError();
   } else {
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fflush(stdout);

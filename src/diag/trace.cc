@@ -142,8 +142,10 @@ std::string_view RewriteWithThreadId(std::string_view text, char (&buf)[kTraceBu
 void WriteLocked(TraceState& st, std::string_view text) {
   if (text.empty()) return;
   if (st.toFile && st.file) {
-    st.file->Append(text);
-    st.file->Flush();
+    // The trace has nowhere to report its own failures, and a message it loses
+    // must not change what the traced code does.
+    st.file->Append(text).IgnoreError();
+    st.file->Flush().IgnoreError();
   }
   if (st.toScreen) {
     std::fwrite(text.data(), 1, text.size(), stdout);
@@ -279,7 +281,7 @@ void Trace::End() {
           "\n\\------------------------------------------------------------------------------/");
   started_.store(false, std::memory_order_release);
   if (st.file) {
-    st.file->Close();
+    st.file->Close().IgnoreError();  // the trace has ended: nothing is left to tell
     st.file.reset();
   }
   st.toFile = false;

@@ -128,7 +128,8 @@ Status LDtopo::Save() {
   if (st.ok()) st = file->Close();
   if (st.ok()) st = env()->RenameFile(fresh, hostPath_);
   if (!st.ok()) {
-    if (file) env()->RemoveFile(fresh);
+    // Only a leftover beside the store, never read: the next save truncates it.
+    if (file) env()->RemoveFile(fresh).IgnoreError();
     ORV_TRACE(kTraceLevel, kTraceCategory, "\nError: LDtopo::Save - %s not written, kept for the next save: %s",
               path_.c_str(), st.ToString().c_str());
     return st;

@@ -238,11 +238,12 @@ std::string RunDir() {
   Env* env = Env::Current();
   if (env->IsDirectory(run)) return run;
   // Create the prefix too when it is new; a folder made meanwhile by another
-  // thread or process is as good as our own.
+  // thread or process is as good as our own, and one that cannot be made fails
+  // the creation of the file in it, which reports.
   std::string path;
   for (const std::string& part : SplitComponents(run, false)) {
     path += "/" + part;
-    if (!env->IsDirectory(path)) env->CreateDir(path);
+    if (!env->IsDirectory(path)) env->CreateDir(path).IgnoreError();
   }
   return run;
 }

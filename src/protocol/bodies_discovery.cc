@@ -73,8 +73,8 @@ Status FeaturesCnf(BodyReader& r, Fields* out) {
     ORV_RETURN_IF_ERROR(r.RecordSpan(w, pos, t::kProprietaryEntrySize, t::kProprietaryEntrySize,
                                      "proprietary command", &s));
     BodyField rec = RecordField("proprietaryCommand", i);
-    r.Hex(&rec.children, s, pos, "commandID");
-    r.Number(&rec.children, s, pos + 4, "commandArchitectureID");
+    ORV_RETURN_IF_ERROR(r.Hex(&rec.children, s, pos, "commandID"));
+    ORV_RETURN_IF_ERROR(r.Number(&rec.children, s, pos + 4, "commandArchitectureID"));
     out->push_back(std::move(rec));
   }
 
@@ -106,10 +106,10 @@ Status ListCnf(BodyReader& r, Fields* out) {
     ORV_RETURN_IF_ERROR(r.RecordSpan(r.whole(), pos, len, d::kHeadSize, "detail record", &s));
     BodyField rec = RecordField(kGroups ? "group" : "system", i);
     Fields& f = rec.children;
-    r.Number(&f, s, pos + d::kLen.offset, kGroups ? "lenGroupRec" : "lenRec");
-    r.Number(&f, s, pos + d::kId.offset, kGroups ? "groupID" : "systemID");
-    r.Number(&f, s, pos + d::kNumValues.offset, "numDetailAttribsReturned", &numValues);
-    r.U32(s, pos + d::kFirstValue.offset, "first value", &firstValue);
+    ORV_RETURN_IF_ERROR(r.Number(&f, s, pos + d::kLen.offset, kGroups ? "lenGroupRec" : "lenRec"));
+    ORV_RETURN_IF_ERROR(r.Number(&f, s, pos + d::kId.offset, kGroups ? "groupID" : "systemID"));
+    ORV_RETURN_IF_ERROR(r.Number(&f, s, pos + d::kNumValues.offset, "numDetailAttribsReturned", &numValues));
+    ORV_RETURN_IF_ERROR(r.U32(s, pos + d::kFirstValue.offset, "first value", &firstValue));
     Status st = r.AttribValues(&f, s, pos + firstValue, numValues);
     out->push_back(std::move(rec));
     ORV_RETURN_IF_ERROR(st);

@@ -25,11 +25,11 @@ Status SubsystemEntries(BodyReader& r, Fields* out, Span s, uint64_t pos, uint32
     ORV_RETURN_IF_ERROR(
         r.RecordSpan(s, pos, layout::provinfo::kEntrySize, layout::provinfo::kEntrySize, "subsystem entry", &es));
     BodyField rec = RecordField("subsystem", i);
-    r.Number(&rec.children, es, pos + e::kVendorID.offset, "VendorID");
-    SubsystemIdField(r, &rec.children, es, pos + e::kSubSystemID.offset, "Sub System ID");
-    r.Number16(&rec.children, es, pos + e::kMajorVersion.offset, "Major version");
-    r.Number16(&rec.children, es, pos + e::kMinorVersion.offset, "Minor version");
-    r.Number(&rec.children, es, pos + e::kHandle.offset, "Handle");
+    ORV_RETURN_IF_ERROR(r.Number(&rec.children, es, pos + e::kVendorID.offset, "VendorID"));
+    ORV_RETURN_IF_ERROR(SubsystemIdField(r, &rec.children, es, pos + e::kSubSystemID.offset, "Sub System ID"));
+    ORV_RETURN_IF_ERROR(r.Number16(&rec.children, es, pos + e::kMajorVersion.offset, "Major version"));
+    ORV_RETURN_IF_ERROR(r.Number16(&rec.children, es, pos + e::kMinorVersion.offset, "Minor version"));
+    ORV_RETURN_IF_ERROR(r.Number(&rec.children, es, pos + e::kHandle.offset, "Handle"));
     out->push_back(std::move(rec));
     pos += layout::provinfo::kEntrySize;
   }
@@ -96,7 +96,7 @@ Status EnumerateCnf(BodyReader& r, Fields* out) {
     BodyField rec = RecordField("alertType", i);
     Fields& f = rec.children;
     uint32_t flags = 0, next = 0;
-    r.U32(s, pos + t::kNext.offset, "next", &next);
+    ORV_RETURN_IF_ERROR(r.U32(s, pos + t::kNext.offset, "next", &next));
     Status st = r.Number(&f, s, pos + t::kLen.offset, "Alert length");
     if (st.ok()) st = r.Str(&f, s, pos + t::kArchitecture.offset, 0, "Architecture Code");
     if (st.ok()) st = r.Str(&f, s, pos + t::kUID.offset, 0, "Alert UID");
@@ -144,8 +144,8 @@ Status CookedElement(BodyReader& r, Fields* f, uint64_t pos, uint32_t* next) {
   Span s;
   ORV_RETURN_IF_ERROR(r.RecordSpan(r.whole(), pos, e::kSize, e::kSize, "cooked element", &s));
   uint32_t valueAt = 0, type = 0;
-  r.U32(s, pos + e::kNext.offset, "next", next);
-  r.U32(s, pos + e::kValue.offset, "value", &valueAt);
+  ORV_RETURN_IF_ERROR(r.U32(s, pos + e::kNext.offset, "next", next));
+  ORV_RETURN_IF_ERROR(r.U32(s, pos + e::kValue.offset, "value", &valueAt));
   ORV_RETURN_IF_ERROR(r.Str(f, s, pos + e::kLabel.offset, 0, "Label"));
   ORV_RETURN_IF_ERROR(r.Str(f, s, pos + e::kDescription.offset, 0, "Description"));
   f->back().inDump = false;
@@ -183,7 +183,7 @@ Status IndicationCnf(BodyReader& r, Fields* out) {
   Span list;
   ORV_RETURN_IF_ERROR(r.RecordSpan(w, data, c::kHeadSize, c::kHeadSize, "cooked element list", &list));
   uint16_t count = 0;
-  r.U16(list, data + c::kCount.offset, "Cooked Elements", &count);
+  ORV_RETURN_IF_ERROR(r.U16(list, data + c::kCount.offset, "Cooked Elements", &count));
   out->push_back(NumberField("Cooked Elements", count, 16));
   uint64_t pos = data + c::kFirstElement;
   for (uint32_t i = 0; i < count; ++i) {

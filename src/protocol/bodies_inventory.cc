@@ -67,8 +67,8 @@ Status FeaturesCnf(BodyReader& r, Fields* out) {
     ORV_RETURN_IF_ERROR(r.RecordSpan(w, pos, 8, 8, "proprietary command", &s));
     BodyField rec = RecordField("proprietaryCommand", i);
     rec.inDump = false;
-    r.Hex(&rec.children, s, pos, "commandID");
-    r.Number(&rec.children, s, pos + 4, "commandArchitectureID");
+    ORV_RETURN_IF_ERROR(r.Hex(&rec.children, s, pos, "commandID"));
+    ORV_RETURN_IF_ERROR(r.Number(&rec.children, s, pos + 4, "commandArchitectureID"));
     out->push_back(std::move(rec));
   }
 
@@ -110,9 +110,9 @@ Status Row(BodyReader& r, Span within, uint64_t pos, uint32_t index, Fields* out
   Span s;
   ORV_RETURN_IF_ERROR(r.RecordSpan(within, pos, l, t::kHeadSize, "row", &s));
   BodyField rec = RecordField("row", index);
-  r.Number(&rec.children, s, pos + t::kOverallLen.offset, "overall_len");
-  r.Number(&rec.children, s, pos + t::kNumValues.offset, "num_value_list", &n);
-  r.U32(s, pos + t::kFirstValue.offset, "first value", &first);
+  ORV_RETURN_IF_ERROR(r.Number(&rec.children, s, pos + t::kOverallLen.offset, "overall_len"));
+  ORV_RETURN_IF_ERROR(r.Number(&rec.children, s, pos + t::kNumValues.offset, "num_value_list", &n));
+  ORV_RETURN_IF_ERROR(r.U32(s, pos + t::kFirstValue.offset, "first value", &first));
   Status st = r.AttribValues(&rec.children, s, pos + first, n);
   out->push_back(std::move(rec));
   *len = l;
@@ -128,9 +128,9 @@ Status AttribTable(BodyReader& r, Span within, uint64_t pos, uint32_t index, Fie
   ORV_RETURN_IF_ERROR(r.RecordSpan(within, pos, l, t::kHeadSize, "attribute table", &s));
   BodyField rec = RecordField("attribTable", index);
   Fields& f = rec.children;
-  r.Number(&f, s, pos + t::kOverallLen.offset, "overall_len");
-  r.U32(s, pos + t::kClassOffset.offset, "class offset", &classOffset);
-  r.U32(s, pos + t::kFirstRow.offset, "first row", &first);
+  ORV_RETURN_IF_ERROR(r.Number(&f, s, pos + t::kOverallLen.offset, "overall_len"));
+  ORV_RETURN_IF_ERROR(r.U32(s, pos + t::kClassOffset.offset, "class offset", &classOffset));
+  ORV_RETURN_IF_ERROR(r.U32(s, pos + t::kFirstRow.offset, "first row", &first));
   Status st = Status::Ok();
   {
     BodyField cls;
@@ -164,11 +164,11 @@ Status ReadDataCnf(BodyReader& r, Fields* out) {
     ORV_RETURN_IF_ERROR(r.RecordSpan(r.whole(), pos, len, st::kHeadSize, "system attribute table", &s));
     BodyField rec = RecordField("sysAttribTable", i);
     Fields& f = rec.children;
-    r.Number(&f, s, pos + st::kOverallLen.offset, "overall_len");
-    r.Number(&f, s, pos + st::kSystemID.offset, "systemID");
-    r.Number(&f, s, pos + st::kRetCode.offset, "ret_code");
-    r.Number(&f, s, pos + st::kNumAttribTables.offset, "numAttribTables", &n);
-    r.U32(s, pos + st::kFirstTable.offset, "first table", &firstTable);
+    ORV_RETURN_IF_ERROR(r.Number(&f, s, pos + st::kOverallLen.offset, "overall_len"));
+    ORV_RETURN_IF_ERROR(r.Number(&f, s, pos + st::kSystemID.offset, "systemID"));
+    ORV_RETURN_IF_ERROR(r.Number(&f, s, pos + st::kRetCode.offset, "ret_code"));
+    ORV_RETURN_IF_ERROR(r.Number(&f, s, pos + st::kNumAttribTables.offset, "numAttribTables", &n));
+    ORV_RETURN_IF_ERROR(r.U32(s, pos + st::kFirstTable.offset, "first table", &firstTable));
     Status status = Status::Ok();
     uint64_t at = pos + firstTable;
     for (uint32_t j = 0; status.ok() && j < n; ++j) {

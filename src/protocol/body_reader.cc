@@ -213,13 +213,13 @@ Status BodyReader::Targets(Fields* out, uint64_t pos, bool inDump) const {
   group.kind = FieldKind::kGroup;
   group.inDump = inDump;
   uint32_t numGroups = 0, groupList = 0, numSystems = 0, systemList = 0;
-  U32(s, pos + t::kGroupIDList.offset, "group list", &groupList);
-  U32(s, pos + t::kSystemIDList.offset, "system list", &systemList);
-  Number(&group.children, s, pos + t::kOperationsScope.offset, "OperationsScope");
-  Number(&group.children, s, pos + t::kNumGroupIDs.offset, "NumGroupIDs", &numGroups);
+  ORV_RETURN_IF_ERROR(U32(s, pos + t::kGroupIDList.offset, "group list", &groupList));
+  ORV_RETURN_IF_ERROR(U32(s, pos + t::kSystemIDList.offset, "system list", &systemList));
+  ORV_RETURN_IF_ERROR(Number(&group.children, s, pos + t::kOperationsScope.offset, "OperationsScope"));
+  ORV_RETURN_IF_ERROR(Number(&group.children, s, pos + t::kNumGroupIDs.offset, "NumGroupIDs", &numGroups));
   Status st = IdList(&group.children.back(), groupList, numGroups, "groupID", nullptr);
   if (st.ok()) {
-    Number(&group.children, s, pos + t::kNumSystemIDs.offset, "NumSystemIDs", &numSystems);
+    ORV_RETURN_IF_ERROR(Number(&group.children, s, pos + t::kNumSystemIDs.offset, "NumSystemIDs", &numSystems));
     st = IdList(&group.children.back(), systemList, numSystems, "systemID", nullptr);
   }
   out->push_back(std::move(group));

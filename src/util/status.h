@@ -2,6 +2,10 @@
 // an exception. A Status is either OK or holds a code and a message for people.
 // Codes are this system's own (not Orv return codes, not errno) so that callers
 // can branch on the kind of failure without parsing text.
+//
+// A Status that is returned must be looked at: the class is [[nodiscard]], so
+// dropping one fails the build. Where a failure really changes nothing, say so
+// with IgnoreError() and a comment on why.
 #ifndef ORV_UTIL_STATUS_H_
 #define ORV_UTIL_STATUS_H_
 
@@ -10,7 +14,7 @@
 
 namespace orv {
 
-class Status {
+class [[nodiscard]] Status {
  public:
   enum Code {
     kOk = 0,
@@ -37,6 +41,10 @@ class Status {
   Code code() const { return code_; }
   const std::string& message() const { return message_; }
   std::string ToString() const;
+
+  // Drops this Status on purpose: the caller has decided a failure here changes
+  // nothing.
+  void IgnoreError() const {}
 
  private:
   Status(Code code, std::string msg) : code_(code), message_(std::move(msg)) {}
