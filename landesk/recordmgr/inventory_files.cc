@@ -165,10 +165,15 @@ Status InventoryStore::LoadCaches() {
 }
 
 Status InventoryStore::Begin() {
-  Status s = machines_->Begin();
-  if (s.ok()) s = types_->Begin();
-  if (s.ok()) s = values_->Begin();
-  return s;
+  // All three or none: a file that cannot begin ends the transactions begun before it.
+  KeyedFile* files[] = {machines_.get(), types_.get(), values_.get()};
+  for (size_t i = 0; i < 3; ++i) {
+    Status s = files[i]->Begin();
+    if (s.ok()) continue;
+    for (size_t j = 0; j < i; ++j) files[j]->Rollback().IgnoreError();  // the failure to begin is the answer
+    return s;
+  }
+  return Status::Ok();
 }
 
 Status InventoryStore::Commit() {

@@ -144,6 +144,17 @@ TEST_F(InventoryJsonTest, RollbackReportsEveryFileAndRollsBackTheOthers) {
   }
 }
 
+// A transaction over the three files begins in all of them or in none.
+TEST_F(InventoryJsonTest, BeginIsAllOrNothing) {
+  auto store = Store(dir_.File("begin"));
+  ASSERT_TRUE(store->values().Begin().ok());  // VALUES is in a transaction of its own
+  EXPECT_FALSE(store->Begin().ok());
+  ASSERT_TRUE(store->values().Rollback().ok());
+  const Status s = store->Begin();
+  EXPECT_TRUE(s.ok()) << "MACHINES and TYPES were left in a transaction: " << s.ToString();
+  ASSERT_TRUE(store->Rollback().ok());
+}
+
 TEST_F(InventoryJsonTest, GeneratedSitesDependOnlyOnTheSeed) {
   std::string dumps[3];
   const uint64_t seeds[3] = {5, 5, 6};

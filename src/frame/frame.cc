@@ -216,7 +216,11 @@ void* Frame::GetSubSystemInfo() {
   const uint32_t size = protocol::InfoBlockSize(info);
   void* block = command::AllocateZeroedBlock(size);
   if (!block) return nullptr;
-  protocol::EncodeInfoBlock(info, protocol::MutableByteView(block, size));
+  // Never a half-written block: one the encoder could not fill is not handed out.
+  if (!protocol::EncodeInfoBlock(info, protocol::MutableByteView(block, size))) {
+    std::free(block);
+    return nullptr;
+  }
   ledger_.Record(block);
   return block;
 }

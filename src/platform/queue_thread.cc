@@ -2,6 +2,7 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 namespace orv::platform {
 
@@ -36,7 +37,10 @@ Status StartThreadWithQueue(size_t stackSize, std::function<void()> body, std::u
 
 void QuitAndJoin(Thread* thread) {
   if (!thread) return;
-  PostThreadMessage(thread->id(), WM_QUIT, 0, 0);
+  // A thread whose start was not waited for to the end may not have made its
+  // queue yet: the quit is offered until the queue takes it or the thread is gone.
+  while (!PostThreadMessage(thread->id(), WM_QUIT, 0, 0) && !thread->finished())
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   thread->Join();
 }
 

@@ -1,6 +1,6 @@
 // A thread that owns a message queue from its first instruction: when
-// StartThreadWithQueue returns, posts to the new thread succeed, so whoever
-// stops it later with WM_QUIT can always reach it.
+// StartThreadWithQueue has waited to the end, posts to the new thread succeed;
+// QuitAndJoin reaches it also when the wait ran out first.
 #ifndef ORV_PLATFORM_QUEUE_THREAD_H_
 #define ORV_PLATFORM_QUEUE_THREAD_H_
 
@@ -18,7 +18,8 @@ namespace orv::platform {
 Status StartThreadWithQueue(size_t stackSize, std::function<void()> body, std::unique_ptr<Thread>* out,
                             std::chrono::milliseconds readyWait = std::chrono::milliseconds::max());
 
-// Posts WM_QUIT to `thread` and joins it.
+// Posts WM_QUIT to `thread` (again and again while the thread has no queue yet
+// and has not ended) and joins it.
 void QuitAndJoin(Thread* thread);
 
 }  // namespace orv::platform

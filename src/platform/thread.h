@@ -48,6 +48,8 @@ class Thread {
   static Status Start(size_t stackSize, std::function<void()> body, std::unique_ptr<Thread>* out);
   ~Thread();  // joins if still joinable
   ThreadId id() const { return id_; }
+  // True once the thread's body has returned.
+  bool finished() const;
   void Join();
   // Lets the thread run on by itself; the object no longer joins it.
   void Detach();

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <future>
 #include <latch>
 #include <stdexcept>
@@ -12,6 +13,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "platform/queue_thread.h"
 
 namespace orv::platform {
 namespace {
@@ -237,6 +240,35 @@ TEST(MessageQueueTest, NoMessageIsLostWhenTheQueueGoesAway) {
   consumer->Join();
   for (auto& t : posters) t.join();
   EXPECT_EQ(accepted.load(), received + handedBack);
+}
+
+// QuitAndJoin reaches a thread that makes its queue only later (its start was
+// not waited for to the end), and one that has ended already.
+TEST(MessageQueueTest, QuitAndJoinReachesAThreadThatHasNoQueueYet) {
+  std::promise<void> checked;
+  std::atomic<bool> quitSeen{false};
+  auto late = StartOrDie(0, [&] {
+    checked.get_future().wait();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    Message m;
+    while (GetMessage(&m)) {
+    }
+    quitSeen = true;
+    DestroyMessageQueue();
+  });
+  EXPECT_FALSE(PostThreadMessage(late->id(), WM_QUIT, 0, 0)) << "no queue yet";
+  EXPECT_FALSE(late->finished());
+  auto stopped = std::async(std::launch::async, [&] {
+    checked.set_value();
+    QuitAndJoin(late.get());
+  });
+  ASSERT_EQ(stopped.wait_for(std::chrono::seconds(10)), std::future_status::ready) << "QuitAndJoin hangs";
+  EXPECT_TRUE(quitSeen);
+  EXPECT_TRUE(late->finished());
+
+  auto ended = StartOrDie(0, [] {});
+  while (!ended->finished()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  QuitAndJoin(ended.get());  // no queue ever, gone already: returns at once
 }
 
 }  // namespace

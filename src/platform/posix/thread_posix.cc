@@ -160,12 +160,15 @@ bool PeekMessage(Message* out) {
 struct Thread::Impl {
   pthread_t handle{};
   bool joinable = false;
+  // Set by the thread when its body has returned.
+  std::shared_ptr<std::atomic<bool>> finished = std::make_shared<std::atomic<bool>>(false);
 };
 
 namespace {
 
 struct StartData {
   std::function<void()> body;
+  std::shared_ptr<std::atomic<bool>> finished;
   std::mutex mu;
   std::condition_variable started;
   ThreadId id = 0;
@@ -175,6 +178,7 @@ void* ThreadMain(void* arg) {
   // `data` belongs to Thread::Start, which waits for the id before going on.
   auto* data = static_cast<StartData*>(arg);
   std::function<void()> body = std::move(data->body);
+  std::shared_ptr<std::atomic<bool>> finished = data->finished;
   {
     std::lock_guard<std::mutex> lock(data->mu);
     data->id = CurrentThreadId();
@@ -187,6 +191,7 @@ void* ThreadMain(void* arg) {
   } catch (...) {
     // An exception ends the thread's body, not the process it runs in.
   }
+  finished->store(true, std::memory_order_release);
   return nullptr;
 }
 
@@ -226,6 +231,7 @@ Status Thread::Start(size_t stackSize, std::function<void()> body, std::unique_p
   data.body = std::move(body);
   auto thread = std::unique_ptr<Thread>(new Thread);
   thread->impl_ = std::make_unique<Impl>();
+  data.finished = thread->impl_->finished;
   rc = pthread_create(&thread->impl_->handle, &attr, ThreadMain, &data);
   pthread_attr_destroy(&attr);
   if (rc != 0) return Status::IoError("pthread_create failed (error " + std::to_string(rc) + ")");
@@ -247,6 +253,8 @@ Thread::~Thread() {
       Join();
   }
 }
+
+bool Thread::finished() const { return impl_ && impl_->finished->load(std::memory_order_acquire); }
 
 void Thread::Join() {
   if (!impl_ || !impl_->joinable) return;
