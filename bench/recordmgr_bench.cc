@@ -27,7 +27,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <random>
 #include <string>
@@ -44,6 +43,7 @@
 #include "platform/module.h"
 #include "protocol/le.h"
 #include "util/status.h"
+#include "util/testing/scoped_temp_dir.h"
 
 #ifndef ORV_RECORDMGR_LIB_DIR
 #define ORV_RECORDMGR_LIB_DIR "lib"
@@ -145,7 +145,7 @@ struct Keys {
 
 // Everything the benchmarks share, made before the first one runs.
 struct Session {
-  std::filesystem::path dir;
+  orv::testing::ScopedTempDir dir{"orv-recordmgr-bench"};
   std::string machinesPath, valuesPath;
   platform::ModuleHandle module = nullptr;
   rm::BtrCallFn btrcall = nullptr;
@@ -162,27 +162,10 @@ struct Session {
   ~Session() {
     db.reset();  // closes its files and stops the record manager
     if (module) platform::FreeLibrary(module);
-    std::error_code ec;
-    if (!dir.empty()) std::filesystem::remove_all(dir, ec);
   }
 };
 
 Session* g_session = nullptr;
-
-
-Status MakeTempDir(std::filesystem::path* out) {
-  std::random_device rd;
-  std::error_code ec;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    auto p = std::filesystem::temp_directory_path(ec) / ("orv-recordmgr-bench-" + std::to_string(rd()));
-    if (ec) return Status::IoError("no temporary folder: " + ec.message());
-    if (std::filesystem::create_directory(p, ec)) {
-      *out = p;
-      return Status::Ok();
-    }
-  }
-  return Status::IoError("cannot make a temporary folder");
-}
 
 Status Generate(const std::string& dir) {
   std::unique_ptr<rm::InventoryStore> store;
@@ -231,11 +214,10 @@ Status Open(const std::string& path, uint8_t* block) {
 Status OpenSession(std::unique_ptr<Session>* out) {
   auto s = std::make_unique<Session>();
   g_session = s.get();
-  Status st = MakeTempDir(&s->dir);
-  if (!st.ok()) return st;
-  const std::string dir = s->dir.string() + "/";
+  if (s->dir.path().empty()) return Status::IoError("cannot make a temporary folder");
+  const std::string dir = s->dir.path() + "/";
   const auto started = std::chrono::steady_clock::now();
-  st = Generate(dir);
+  Status st = Generate(dir);
   if (!st.ok()) return Status::IoError("generating the site: " + st.ToString());
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   std::fprintf(stderr, "recordmgr_bench: %u machines generated in %.1f s (%lld MACHINES records, %lld VALUES records)\n",

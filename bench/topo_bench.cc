@@ -20,9 +20,7 @@
 
 #include <cctype>
 #include <cstdio>
-#include <filesystem>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -31,11 +29,11 @@
 #include "discovery/ld_topo.h"
 #include "platform/env.h"
 #include "util/status.h"
+#include "util/testing/scoped_temp_dir.h"
 
 namespace orv::bench {
 namespace {
 
-namespace fs = std::filesystem;
 using discovery::LDtopo;
 
 constexpr uint32_t kGroups = 1000;
@@ -45,7 +43,7 @@ const char* const kDepartments[] = {"Sales", "Finance", "Engineering", "Support"
 const char* const kSites[] = {"East", "West", "North", "South", "HQ", "Lab"};
 
 struct Session {
-  fs::path dir;
+  orv::testing::ScopedTempDir dir{"orv-topo-bench"};
   std::string groupPath, systemPath;      // the stores' files
   std::string groupCopy, systemCopy;      // where the baselines write
   std::string groupBytes, systemBytes;    // the stores' files, read once
@@ -54,36 +52,20 @@ struct Session {
   ~Session() {
     groups.reset();
     systems.reset();
-    std::error_code ec;
-    if (!dir.empty()) fs::remove_all(dir, ec);
   }
 };
 
 Session* g_session = nullptr;
 
-Status MakeTempDir(fs::path* out) {
-  std::random_device rd;
-  std::error_code ec;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    auto p = fs::temp_directory_path(ec) / ("orv-topo-bench-" + std::to_string(rd()));
-    if (ec) return Status::IoError("no temporary folder: " + ec.message());
-    if (fs::create_directory(p, ec)) {
-      *out = p;
-      return Status::Ok();
-    }
-  }
-  return Status::IoError("cannot make a temporary folder");
-}
-
 Status OpenSession(std::unique_ptr<Session>* out) {
   auto s = std::make_unique<Session>();
-  Status st = MakeTempDir(&s->dir);
-  if (!st.ok()) return st;
-  s->groupPath = (s->dir / "LDgroup.orv").string();
-  s->systemPath = (s->dir / "LDsystem.orv").string();
-  s->groupCopy = (s->dir / "groups.copy").string();
-  s->systemCopy = (s->dir / "systems.copy").string();
+  if (s->dir.path().empty()) return Status::IoError("cannot make a temporary folder");
+  s->groupPath = s->dir.File("LDgroup.orv");
+  s->systemPath = s->dir.File("LDsystem.orv");
+  s->groupCopy = s->dir.File("groups.copy");
+  s->systemCopy = s->dir.File("systems.copy");
   platform::Env* env = platform::Env::Default();
+  Status st;
   {
     LDtopo groups(s->groupPath, discovery::kKindGroup, env);
     for (uint32_t i = 0; i < kGroups; ++i) {

@@ -37,6 +37,7 @@
 #include "landesk/console/console_model.h"
 #include "landesk/console/sd_console.h"
 #include "platform/automation.h"
+#include "util/testing/scoped_temp_dir.h"
 
 namespace orv::bench {
 namespace {
@@ -113,7 +114,7 @@ class Counter : public command::DiscCallback {
 };
 
 struct Session {
-  std::string root;
+  orv::testing::ScopedTempDir root{"orv-walk-bench"};  // the prefix
   std::shared_ptr<const console::ConsoleModel> model;
   int systems = 0;
   DispatchPtr application;
@@ -231,11 +232,9 @@ BENCHMARK(BM_ResolveTargets_Root)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Baseline_ConsoleCollect)->Unit(benchmark::kMillisecond);
 
 Status OpenSession(Session* s) {
-  char pattern[] = "/tmp/orv-walk-bench-XXXXXX";
-  if (!mkdtemp(pattern)) return Status::IoError("cannot make a temporary folder");
-  s->root = pattern;
-  setenv("ORV_PREFIX", s->root.c_str(), 1);
-  fs::create_directories(s->root + "/run");
+  if (s->root.path().empty()) return Status::IoError("cannot make a temporary folder");
+  setenv("ORV_PREFIX", s->root.path().c_str(), 1);
+  fs::create_directories(s->root.File("run"));
   s->model = MakeConsole(&s->systems);
   s->application = console::MakeConsoleApplication(s->model);
   platform::Variant list;
@@ -250,8 +249,8 @@ Status OpenSession(Session* s) {
   if (platform::Succeeded(platform::Invoke(s->application, 0x16, platform::DISPATCH_METHOD, {}, &finder)))
     objects.systemFinder = finder.dispatch();
   // Host paths: the stores are opened as given.
-  s->topology = std::make_unique<discovery::LDdiscover>(objects, nullptr, s->root + "/LDgroup.orv",
-                                                        s->root + "/LDsystem.orv");
+  s->topology = std::make_unique<discovery::LDdiscover>(objects, nullptr, s->root.File("LDgroup.orv"),
+                                                        s->root.File("LDsystem.orv"));
   // The first walk gives every ID and writes the stores; the measured walks find them.
   Counter first(command::kWalkAllDepths | command::kWalkClearGroupMarks | command::kWalkClearSystemMarks);
   const uint32_t rc = s->topology->discoverGroup(0, &first);
@@ -278,7 +277,5 @@ int main(int argc, char** argv) {
   session.groupList.Reset();
   session.application.Reset();
   g_session = nullptr;
-  std::error_code ec;
-  fs::remove_all(session.root, ec);
   return 0;
 }

@@ -25,6 +25,7 @@
 #include "protocol/requests.h"
 #include "protocol/strings.h"
 #include "tests/landscape_fixture.h"
+#include "util/testing/scoped_temp_dir.h"
 
 namespace orv::e2e {
 namespace {
@@ -202,11 +203,11 @@ TEST_F(FrameE2eTest, ALanguageStringOutsideTheBlockIsAnInvalidParameter) {
 }
 
 TEST_F(FrameE2eTest, UnsupportedCommandsGetNoConfirmation) {
-  testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStdout();
   const bool resetUnanswered = NotConfirmed(
       protocol::EmptyRequest(protocol::ORV_REQUIRED_SUBSYSTEM, protocol::ORV_SUBSYSTEM_RESET).Finish());
   const bool discoveryUnanswered = NotConfirmed(protocol::EmptyRequest(protocol::ORV_DISCOVERY_SUBSYSTEM, 8).Finish());
-  const std::string out = testing::internal::GetCapturedStdout();
+  const std::string out = ::testing::internal::GetCapturedStdout();
   EXPECT_TRUE(resetUnanswered);
   EXPECT_TRUE(discoveryUnanswered);
   EXPECT_NE(out.find("\n\tLanguage commandID 2 is not supported."), std::string::npos) << out;
@@ -261,8 +262,8 @@ TEST_F(SecondConsoleNameE2eTest, ConsoleStartsUnderItsSecondName) {
 class TracedFrameE2eTest : public LandscapeTest {
  protected:
   void SetUp() override {
-    traceFile_ = ::testing::TempDir() + "orv-frame-trace-" + std::to_string(getpid()) + ".log";
-    std::remove(traceFile_.c_str());
+    ASSERT_FALSE(traceDir_.path().empty());
+    traceFile_ = traceDir_.File("trace.log");
     setenv("ORV_DEBUG_TO_FILE", "1", 1);
     setenv("ORV_DEBUG_FILENAME", traceFile_.c_str(), 1);
     setenv("ORV_DEBUG_LEVEL", level(), 1);
@@ -273,7 +274,6 @@ class TracedFrameE2eTest : public LandscapeTest {
     LandscapeTest::TearDown();  // unloading ends the trace
     for (const char* v : {"ORV_DEBUG_TO_FILE", "ORV_DEBUG_FILENAME", "ORV_DEBUG_LEVEL", "ORV_DEBUG_CATEGORY"})
       unsetenv(v);
-    std::remove(traceFile_.c_str());
   }
   virtual const char* level() const = 0;
   std::string Trace() {
@@ -282,6 +282,7 @@ class TracedFrameE2eTest : public LandscapeTest {
     s << in.rdbuf();
     return s.str();
   }
+  orv::testing::ScopedTempDir traceDir_{"orv-frame-trace"};
   std::string traceFile_;
 };
 

@@ -4,7 +4,6 @@
 // them and stops the record manager at unload (3114, 3115), also when a file is
 // missing or the database directory is elsewhere.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -15,6 +14,7 @@
 #include "protocol/block.h"
 #include "protocol/requests.h"
 #include "tests/landscape_fixture.h"
+#include "util/testing/scoped_temp_dir.h"
 
 namespace orv::e2e {
 namespace {
@@ -48,25 +48,21 @@ std::string CloseLine(const std::string& file, int status) {
 std::string Ldinv() { return BuildDir() + "/bin/ldinv"; }
 
 // A private copy of the default landscape under a temporary folder, to change
-// before Landscape::Make copies it again.
+// before Landscape::Make copies it again. root() is empty when the folder could
+// not be made (nothing is copied then).
 class LandscapeCopy {
  public:
   LandscapeCopy() {
-    std::string pattern = (fs::temp_directory_path() / "orv-e2e-landscape-XXXXXX").string();
-    if (mkdtemp(pattern.data())) root_ = pattern;
+    if (root_.path().empty()) return;
     std::error_code ec;
     fs::copy(SourceDir() + "/examples/landscape", dir(), fs::copy_options::recursive, ec);
     EXPECT_FALSE(ec) << ec.message();
   }
-  ~LandscapeCopy() {
-    std::error_code ec;
-    if (!root_.empty()) fs::remove_all(root_, ec);
-  }
-  std::string dir() const { return root_ + "/landscape"; }
-  std::string root() const { return root_; }
+  std::string dir() const { return root_.File("landscape"); }
+  const std::string& root() const { return root_.path(); }
 
  private:
-  std::string root_;
+  orv::testing::ScopedTempDir root_{"orv-e2e-landscape"};
 };
 
 class InventoryE2eTest : public LandscapeTest {
@@ -180,6 +176,7 @@ TEST_F(ElsewhereE2eTest, TheOverrideIsFollowedAndTheFirstOpenFails) {
 class NoInventoryE2eTest : public InventoryE2eTest {
  protected:
   void SetUp() override {
+    ASSERT_FALSE(copy_.root().empty());
     fs::remove(copy_.dir() + "/inventory.json");
     InventoryE2eTest::SetUp();
   }
@@ -207,6 +204,7 @@ TEST_F(NoInventoryE2eTest, EmptyFilesAreMadeAndOpened) {
 // The script refuses what it cannot build, saying why.
 TEST(InventoryLandscapeScriptTest, ABadInventoryStopsTheScriptWithLdinvsMessage) {
   LandscapeCopy copy;
+  ASSERT_FALSE(copy.root().empty());
   {
     std::ofstream json(copy.dir() + "/inventory.json", std::ios::trunc);
     json << R"({"machines": [{"machineID": 1, "address": "10.1.0.1",
@@ -223,6 +221,7 @@ TEST(InventoryLandscapeScriptTest, ABadInventoryStopsTheScriptWithLdinvsMessage)
 TEST(InventoryLandscapeScriptTest, ABuildWithoutLdinvIsRefused) {
   // A build folder with everything the script needs but ldinv.
   LandscapeCopy scratch;
+  ASSERT_FALSE(scratch.root().empty());
   const std::string build = scratch.root() + "/build";
   fs::create_directories(build + "/lib");
   fs::create_directories(build + "/bin");

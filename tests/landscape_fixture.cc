@@ -50,14 +50,12 @@ int RunCommand(const std::string& command, std::string* output) {
 
 Status Landscape::Make(const LandscapeOptions& options, std::unique_ptr<Landscape>* out) {
   std::unique_ptr<Landscape> l(new Landscape());
-  std::string pattern = (fs::temp_directory_path() / "orv-e2e-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) return Status::IoError("cannot make a temporary folder from " + pattern);
-  l->root_ = pattern;
-  l->prefix_ = l->root_ + "/prefix";
+  if (l->root_.path().empty()) return Status::IoError("cannot make a temporary folder for the landscape");
+  l->prefix_ = l->root_.File("prefix");
 
   // The landscape: a copy of the chosen folder with the test's registry lines added.
   const std::string from = options.landscape.empty() ? SourceDir() + "/examples/landscape" : options.landscape;
-  const std::string landscape = l->root_ + "/landscape";
+  const std::string landscape = l->root_.File("landscape");
   std::error_code ec;
   fs::copy(from, landscape, fs::copy_options::recursive, ec);
   if (ec) return Status::IoError("cannot copy the landscape " + from + ": " + ec.message());
@@ -72,7 +70,7 @@ Status Landscape::Make(const LandscapeOptions& options, std::unique_ptr<Landscap
     if (!console) return Status::IoError("cannot write " + landscape + "/console.json");
   }
 
-  const std::string errors = l->root_ + "/landscape.log";
+  const std::string errors = l->root_.File("landscape.log");
   const std::string command = "ORV_BUILD_DIR=" + ShellQuote(BuildDir()) + " " +
                               ShellQuote(SourceDir() + "/scripts/landscape") + " " + ShellQuote(l->prefix_) + " " +
                               ShellQuote(landscape) + " 2>" + ShellQuote(errors);
@@ -96,13 +94,9 @@ Landscape::~Landscape() {
     if (oldPrefix_) setenv("ORV_PREFIX", oldPrefix_->c_str(), 1);
     else unsetenv("ORV_PREFIX");
   }
-  if (root_.empty()) return;
-  if (EnvOr("ORV_E2E_KEEP", "") == "1") {
-    std::fprintf(stderr, "landscape kept in %s\n", root_.c_str());
-    return;
-  }
-  std::error_code ec;
-  fs::remove_all(root_, ec);
+  if (!root_.path().empty() && EnvOr("ORV_E2E_KEEP", "") == "1")
+    std::fprintf(stderr, "landscape kept in %s\n", root_.Release().c_str());
+  // Otherwise root_ removes the folder (or keeps it with ORV_KEEP_TEMP=1).
 }
 
 std::string Landscape::HostPath(const std::string& windowsPath) const { return platform::ToHostPath(windowsPath); }

@@ -3,9 +3,10 @@
 //
 // Landscape::Make copies a landscape folder (by default the source tree's
 // examples/landscape), appends the test's own REGEDIT4 lines to its
-// registry.reg, runs scripts/landscape on it into a fresh temporary folder and
-// points ORV_PREFIX there. Destroying the Landscape restores ORV_PREFIX and
-// removes the folder (kept, and named on stderr, when ORV_E2E_KEEP=1).
+// registry.reg, runs scripts/landscape on it into a fresh temporary folder (a
+// ScopedTempDir named "orv-e2e-...") and points ORV_PREFIX there. Destroying the
+// Landscape restores ORV_PREFIX and removes the folder (kept, and named on
+// stderr, when ORV_E2E_KEEP=1 or ORV_KEEP_TEMP=1).
 //
 // LandscapeTest is the GoogleTest fixture most end-to-end suites derive from:
 // SetUp makes the landscape that Options() asks for and loads the provider into
@@ -27,6 +28,7 @@
 
 #include "broker/provider_host.h"
 #include "util/status.h"
+#include "util/testing/scoped_temp_dir.h"
 
 namespace orv::e2e {
 
@@ -69,7 +71,7 @@ class Landscape {
  private:
   Landscape() = default;
 
-  std::string root_;    // the temporary folder: landscape/ and prefix/ inside
+  orv::testing::ScopedTempDir root_{"orv-e2e"};  // landscape/ and prefix/ inside
   std::string prefix_;
   std::string providerPath_;
   std::string scriptLog_;

@@ -29,6 +29,8 @@ const char kSample[] = R"({
 
 class InventoryJsonTest : public ::testing::Test {
  protected:
+  void SetUp() override { ASSERT_FALSE(dir_.path().empty()); }
+
   std::unique_ptr<InventoryStore> Store(const std::string& dir) {
     std::unique_ptr<InventoryStore> store;
     EXPECT_TRUE(InventoryStore::Open(dir, true, &store).ok());

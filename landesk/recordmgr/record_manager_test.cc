@@ -35,6 +35,7 @@ class RecordManagerTest : public ::testing::Test {
 
   void SetUp() override {
     ASSERT_NE(btrcall_, nullptr);
+    ASSERT_FALSE(dir_.path().empty());
     std::unique_ptr<InventoryStore> store;
     ASSERT_TRUE(InventoryStore::Create(dir_.path(), &store).ok());
     ASSERT_TRUE(store->DeclareType(42, 9, "Lotus Notes").ok());

@@ -25,6 +25,7 @@ constexpr uint32_t kItemsPerMachine = 6;
 class RecordManagerThreadedTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    ASSERT_FALSE(dir_.path().empty());
     std::unique_ptr<InventoryStore> store;
     ASSERT_TRUE(InventoryStore::Create(dir_.path(), &store).ok());
     ASSERT_TRUE(store->Begin().ok());

@@ -11,6 +11,7 @@
 #include "diag/event_log.h"
 #include "platform/env_fake.h"
 #include "platform/module.h"
+#include "util/testing/scoped_temp_dir.h"
 
 // The provider's string table, linked into this program for the event log's messages.
 extern "C" const OrvStringResource OrvStringResources[];
@@ -21,13 +22,12 @@ namespace {
 namespace fs = std::filesystem;
 
 // A prefix with drive C: and a system.reg made from the values given.
-class ConfigTest : public testing::Test {
+class ConfigTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_NE(OrvStringResources[0].text, nullptr);  // links the table in
-    prefix_ = fs::temp_directory_path() / ("orv-config-" + std::to_string(::getpid()) + "-" +
-                                           testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(prefix_);
+    ASSERT_FALSE(tmp_.path().empty());
+    prefix_ = tmp_.fsPath();
     fs::create_directories(prefix_ / "dosdevices/c:/Orv2Ld/FileOps/BIN");
     fs::create_directories(prefix_ / "dosdevices/c:/Orv2Ld/FileOps/TRAN");
     env_.SetEnv("ORV_PREFIX", prefix_.string());
@@ -39,7 +39,6 @@ class ConfigTest : public testing::Test {
     diag::EventLog::SetInstance(nullptr);
     log_.reset();
     platform::Env::SetCurrent(nullptr);
-    fs::remove_all(prefix_);
   }
 
   // The twelve values, with `replace` substituted for the line that starts with
@@ -75,6 +74,7 @@ class ConfigTest : public testing::Test {
     return s.str();
   }
 
+  orv::testing::ScopedTempDir tmp_{"orv-config"};
   fs::path prefix_;
   platform::FakeEnv env_;
   std::unique_ptr<diag::EventLog> log_;

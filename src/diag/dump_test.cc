@@ -12,13 +12,12 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "diag/trace.h"
 #include "protocol/builder.h"
 #include "protocol/ids.h"
 #include "protocol/layout.h"
 #include "protocol/requests.h"
+#include "util/testing/scoped_temp_dir.h"
 
 namespace orv::diag {
 namespace {
@@ -32,11 +31,10 @@ std::string Addr(const void* ptr) {
   return buf;
 }
 
-class DumpTest : public testing::Test {
+class DumpTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("orv_dump_test_" + std::to_string(::getpid()));
-    fs::create_directories(dir_);
+    ASSERT_FALSE(dir_.path().empty());
     Trace::End();
   }
   void TearDown() override {
@@ -44,12 +42,11 @@ class DumpTest : public testing::Test {
     for (const char* v : {"ORV_DEBUG_TO_FILE", "ORV_DEBUG_FILENAME", "ORV_DEBUG_LEVEL", "ORV_DEBUG_CATEGORY",
                           "ORV_DEBUG_TO_SCREEN", "ORV_DEBUG_THREADID"})
       ::unsetenv(v);
-    fs::remove_all(dir_);
   }
 
   // Everything `body` traces with the given settings.
   std::string Capture(uint32_t level, uint32_t category, const std::function<void()>& body) {
-    const fs::path file = dir_ / "dump.log";
+    const fs::path file = dir_.fsPath() / "dump.log";
     fs::remove(file);
     char number[16];
     ::setenv("ORV_DEBUG_TO_FILE", "1", 1);
@@ -73,7 +70,7 @@ class DumpTest : public testing::Test {
     return Capture(level, category, [&] { DumpBlock(block.data(), form); });
   }
 
-  fs::path dir_;
+  orv::testing::ScopedTempDir dir_{"orv-dump"};
 };
 
 std::vector<uint8_t> QueryRequest() {

@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <string>
 
@@ -11,6 +10,7 @@
 #include "platform/env_fake.h"
 #include "platform/export.h"
 #include "platform/module.h"
+#include "util/testing/scoped_temp_dir.h"
 
 // The test program's own string table: the event log loads its messages from
 // the module it is given, here the main program.
@@ -44,20 +44,18 @@ std::string ReadAll(const fs::path& p) {
 class EventLogTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("orv-eventlog-" + std::to_string(std::random_device()()));
-    ASSERT_TRUE(fs::create_directory(dir_));
-    directory_ = dir_.string() + "/";
+    ASSERT_FALSE(dir_.path().empty());
+    directory_ = dir_.path() + "/";
     platform::Env::SetCurrent(&env_);
   }
   void TearDown() override {
     platform::Env::SetCurrent(nullptr);
     EventLog::SetInstance(nullptr);
-    fs::remove_all(dir_);
   }
-  fs::path LogFile() const { return dir_ / kEventLogName; }
+  fs::path LogFile() const { return dir_.fsPath() / kEventLogName; }
 
   platform::FakeEnv env_;
-  fs::path dir_;
+  orv::testing::ScopedTempDir dir_{"orv-eventlog"};
   std::string directory_;
 };
 
@@ -177,7 +175,7 @@ TEST_F(EventLogTest, LogEventWritesToTheInstanceOnlyWhileThereIsOne) {
 }
 
 TEST_F(EventLogTest, WindowsDirectoryIsMappedIntoThePrefix) {
-  const fs::path prefix = dir_ / "prefix";
+  const fs::path prefix = dir_.fsPath() / "prefix";
   fs::create_directories(prefix / "dosdevices" / "c:" / "Orv");
   env_.SetEnv("ORV_PREFIX", prefix.string());
   {

@@ -5,7 +5,6 @@
 #include <fstream>
 #include <latch>
 #include <map>
-#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -15,6 +14,7 @@
 
 #include "diag/event_log.h"
 #include "platform/export.h"
+#include "util/testing/scoped_temp_dir.h"
 
 ORV_EXPORT_TABLE const OrvStringResource OrvStringResources[] = {
     {3000, "Provider started.\n"},
@@ -31,8 +31,9 @@ TEST(EventLogThreadedTest, MessagesOfManyThreadsStayWholeAndInOrder) {
   constexpr int kThreads = 8;
   constexpr int kMessages = 300;
   constexpr size_t kNameLength = 3000;  // longer than the stack buffer of the writer
-  const fs::path dir = fs::temp_directory_path() / ("orv-eventlog-mt-" + std::to_string(std::random_device()()));
-  ASSERT_TRUE(fs::create_directory(dir));
+  const orv::testing::ScopedTempDir tmp("orv-eventlog-mt");
+  ASSERT_FALSE(tmp.path().empty());
+  const fs::path& dir = tmp.fsPath();
   {
     EventLog log(nullptr, dir.string() + "/");
     EventLog::SetInstance(&log);
@@ -78,7 +79,6 @@ TEST(EventLogThreadedTest, MessagesOfManyThreadsStayWholeAndInOrder) {
     ++next[letter];
   }
   EXPECT_EQ(lines, kThreads * kMessages);
-  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -5,17 +5,18 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
-#include <optional>
-#include <random>
+#include <initializer_list>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
 #include "platform/clock.h"
 #include "platform/env.h"
+#include "platform/env_fake.h"
 #include "platform/thread.h"
+#include "util/testing/scoped_temp_dir.h"
 
 namespace orv::diag {
 namespace {
@@ -23,33 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 using platform::Env;
 
-// Serves the trace's variables (and the machine information variables) from a
-// table, so that a test decides exactly what the facility sees; every other
-// variable comes from the process. The clock stands still; opening a file can be
-// made to fail.
-class TraceEnv : public platform::EnvWrapper {
- public:
-  TraceEnv() : EnvWrapper(Env::Default()) {}
-
-  std::map<std::string, std::string> vars;
-  platform::TimePoint now = platform::Clock::from_time_t(1797334800);  // some day in 2026
-  bool failOpen = false;
-
-  std::optional<std::string> GetEnv(const std::string& name) override {
-    if (name.rfind("ORV_DEBUG_", 0) == 0 || name == "COMPUTERNAME" || name == "OS" || name == "USERNAME" ||
-        name == "USERDOMAIN") {
-      auto it = vars.find(name);
-      if (it == vars.end()) return std::nullopt;
-      return it->second;
-    }
-    return target()->GetEnv(name);
-  }
-  platform::TimePoint Now() override { return now; }
-  Status NewWritableFile(const std::string& path, OpenMode mode, std::unique_ptr<platform::WritableFile>* out) override {
-    if (failOpen) return Status::IoError(path + ": Permission denied");
-    return target()->NewWritableFile(path, mode, out);
-  }
-};
+const platform::TimePoint kStartTime = platform::Clock::from_time_t(1797334800);  // some day in 2026
 
 std::string ReadAll(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -61,23 +36,32 @@ std::string ReadAll(const fs::path& p) {
 std::string Hyphens(size_t n) { return std::string(n, '-'); }
 
 // Every test runs in a fresh temporary directory, which is also the current
-// directory, with its own variables; the facility is ended afterwards so that the
-// next test starts it anew.
+// directory, with its own variables: the trace's variables and the machine
+// information variables are absent unless the test sets them, every other one
+// comes from the process. The clock stands at kStartTime until a test moves it.
+// The facility is ended afterwards so that the next test starts it anew.
 class TraceTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Trace::End();
-    dir_ = fs::temp_directory_path() / ("orv-trace-" + std::to_string(std::random_device()()));
-    ASSERT_TRUE(fs::create_directory(dir_));
+    ASSERT_FALSE(tmp_.path().empty());
+    dir_ = tmp_.fsPath();
     oldCwd_ = fs::current_path();
     fs::current_path(dir_);
+    env_.UnsetEnvWithPrefix("ORV_DEBUG_");
+    for (const char* name : {"COMPUTERNAME", "OS", "USERNAME", "USERDOMAIN"}) env_.UnsetEnv(name);
+    env_.SetFixedTime(kStartTime);
     Env::SetCurrent(&env_);
   }
   void TearDown() override {
     Trace::End();
     Env::SetCurrent(nullptr);
-    fs::current_path(oldCwd_);
-    fs::remove_all(dir_);
+    if (!oldCwd_.empty()) fs::current_path(oldCwd_);
+  }
+
+  // Gives the variables these values (the others stay absent).
+  void SetVars(std::initializer_list<std::pair<const char*, std::string>> vars) {
+    for (const auto& [name, value] : vars) env_.SetEnv(name, value);
   }
 
   // Starts the facility with `name` and the variables given, capturing standard
@@ -98,7 +82,8 @@ class TraceTest : public ::testing::Test {
     return names;
   }
 
-  TraceEnv env_;
+  platform::FakeEnv env_;
+  orv::testing::ScopedTempDir tmp_{"orv-trace"};
   fs::path dir_;
   fs::path oldCwd_;
   bool capturing_ = false;
@@ -116,7 +101,7 @@ class TraceNumberTest : public TraceTest, public ::testing::WithParamInterface<N
 
 TEST_P(TraceNumberTest, ReadsNumberOrKeepsDefault) {
   const NumberCase& c = GetParam();
-  if (c.value != nullptr) env_.vars["ORV_DEBUG_LEVEL"] = c.value;
+  if (c.value != nullptr) env_.SetEnv("ORV_DEBUG_LEVEL", c.value);
   uint32_t v = 7;
   EXPECT_EQ(Trace::ReadNumber("ORV_DEBUG_LEVEL", &v), c.value != nullptr);
   EXPECT_EQ(v, c.expected) << "value \"" << (c.value ? c.value : "(absent)") << "\"";
@@ -151,7 +136,7 @@ class TraceFlagTest : public TraceTest, public ::testing::WithParamInterface<Fla
 
 TEST_P(TraceFlagTest, ReadsFlagOrKeepsDefault) {
   const FlagCase& c = GetParam();
-  if (c.value != nullptr) env_.vars["ORV_DEBUG_TO_FILE"] = c.value;
+  if (c.value != nullptr) env_.SetEnv("ORV_DEBUG_TO_FILE", c.value);
   int v = 5;
   EXPECT_EQ(Trace::ReadFlag("ORV_DEBUG_TO_FILE", &v), c.value != nullptr);
   EXPECT_EQ(v, c.expected) << "value \"" << (c.value ? c.value : "(absent)") << "\"";
@@ -180,10 +165,10 @@ TEST_F(TraceTest, ReadsTextOrDefault) {
   std::string v;
   EXPECT_FALSE(Trace::ReadText("ORV_DEBUG_FILENAME", "given.log", &v));
   EXPECT_EQ(v, "given.log");
-  env_.vars["ORV_DEBUG_FILENAME"] = "other.log";
+  env_.SetEnv("ORV_DEBUG_FILENAME", "other.log");
   EXPECT_TRUE(Trace::ReadText("ORV_DEBUG_FILENAME", "given.log", &v));
   EXPECT_EQ(v, "other.log");
-  env_.vars["ORV_DEBUG_FILENAME"] = "";
+  env_.SetEnv("ORV_DEBUG_FILENAME", "");
   EXPECT_TRUE(Trace::ReadText("ORV_DEBUG_FILENAME", "given.log", &v));
   EXPECT_EQ(v, "");
 }
@@ -202,8 +187,8 @@ TEST_F(TraceTest, ReadsProcessEnvironmentThroughDefaultEnv) {
 // Gates.
 
 TEST_F(TraceTest, GatesNeedASharedBitInBothMasks) {
-  env_.vars["ORV_DEBUG_LEVEL"] = "0x3";
-  env_.vars["ORV_DEBUG_CATEGORY"] = "0x80";
+  env_.SetEnv("ORV_DEBUG_LEVEL", "0x3");
+  env_.SetEnv("ORV_DEBUG_CATEGORY", "0x80");
   Trace::Start(nullptr);
   EXPECT_EQ(Trace::level(), 3u);
   EXPECT_EQ(Trace::category(), 0x80u);
@@ -216,9 +201,9 @@ TEST_F(TraceTest, GatesNeedASharedBitInBothMasks) {
 }
 
 TEST_F(TraceTest, ClosedGateNeitherCallsNorEvaluatesArguments) {
-  env_.vars["ORV_DEBUG_LEVEL"] = "0x1";
-  env_.vars["ORV_DEBUG_CATEGORY"] = "0x80";
-  env_.vars["ORV_DEBUG_TO_SCREEN"] = "1";
+  env_.SetEnv("ORV_DEBUG_LEVEL", "0x1");
+  env_.SetEnv("ORV_DEBUG_CATEGORY", "0x80");
+  env_.SetEnv("ORV_DEBUG_TO_SCREEN", "1");
   StartCapturing(nullptr);
   int evaluated = 0;
   ORV_TRACE(0x4, 0x80, "\nlevel off %d", ++evaluated);
@@ -231,9 +216,9 @@ TEST_F(TraceTest, ClosedGateNeitherCallsNorEvaluatesArguments) {
 }
 
 TEST_F(TraceTest, SettingsAreReadOnlyAtStart) {
-  env_.vars["ORV_DEBUG_LEVEL"] = "1";
+  env_.SetEnv("ORV_DEBUG_LEVEL", "1");
   Trace::Start(nullptr);
-  env_.vars["ORV_DEBUG_LEVEL"] = "2";
+  env_.SetEnv("ORV_DEBUG_LEVEL", "2");
   Trace::Start(nullptr);  // already started: nothing is re-read
   EXPECT_EQ(Trace::level(), 1u);
   Trace::End();
@@ -260,15 +245,15 @@ TEST_F(TraceTest, WithoutVariablesNothingIsWrittenAndNoFileCreated) {
 }
 
 TEST_F(TraceTest, BannerMachineInfoAndClosingLinesToFileAndScreen) {
-  env_.vars = {{"ORV_DEBUG_LEVEL", "0x3"},          {"ORV_DEBUG_CATEGORY", "0x1000"},
-               {"ORV_DEBUG_TO_FILE", "yes"},        {"ORV_DEBUG_TO_SCREEN", "ON"},
-               {"COMPUTERNAME", "HOST1"},           {"OS", "Windows_NT"},
-               {"USERDOMAIN", "DREVIK"}};
-  const platform::TimePoint start = env_.now;
+  SetVars({{"ORV_DEBUG_LEVEL", "0x3"},    {"ORV_DEBUG_CATEGORY", "0x1000"},
+           {"ORV_DEBUG_TO_FILE", "yes"},  {"ORV_DEBUG_TO_SCREEN", "ON"},
+           {"COMPUTERNAME", "HOST1"},     {"OS", "Windows_NT"},
+           {"USERDOMAIN", "DREVIK"}});
+  const platform::TimePoint start = env_.Now();
   StartCapturing("Orv2Ldd.log");
   EXPECT_EQ(Trace::fileName(), "Orv2Ldd.log");
   Trace::Print("\nhello %s %d", "world", 42);
-  env_.now = start + std::chrono::seconds(3725);
+  env_.SetFixedTime(start + std::chrono::seconds(3725));
   Trace::End();
   const std::string screen = StopCapturing();
 
@@ -287,7 +272,7 @@ TEST_F(TraceTest, BannerMachineInfoAndClosingLinesToFileAndScreen) {
                                "\n\tUSERDOMAIN=DREVIK"
                                "\n\t\\" + Hyphens(35) + "/\n\n"
                                "\nhello world 42"
-                               "\nEnd   Time: " + Ct(env_.now) + "\n" +
+                               "\nEnd   Time: " + Ct(env_.Now()) + "\n" +
                                "\n\\" + Hyphens(78) + "/";
   EXPECT_EQ(Ct(start).size(), 24u);
   EXPECT_EQ(screen, expected);
@@ -296,7 +281,7 @@ TEST_F(TraceTest, BannerMachineInfoAndClosingLinesToFileAndScreen) {
 }
 
 TEST_F(TraceTest, SettingsLinesNeedLevelTwo) {
-  env_.vars = {{"ORV_DEBUG_LEVEL", "1"}, {"ORV_DEBUG_CATEGORY", "0x1000"}, {"ORV_DEBUG_TO_SCREEN", "1"}};
+  SetVars({{"ORV_DEBUG_LEVEL", "1"}, {"ORV_DEBUG_CATEGORY", "0x1000"}, {"ORV_DEBUG_TO_SCREEN", "1"}});
   StartCapturing(nullptr);
   Trace::End();
   const std::string screen = StopCapturing();
@@ -306,7 +291,7 @@ TEST_F(TraceTest, SettingsLinesNeedLevelTwo) {
 }
 
 TEST_F(TraceTest, OwnLinesNeedTheirCategory) {
-  env_.vars = {{"ORV_DEBUG_LEVEL", "-1"}, {"ORV_DEBUG_CATEGORY", "0x40"}, {"ORV_DEBUG_TO_SCREEN", "1"}};
+  SetVars({{"ORV_DEBUG_LEVEL", "-1"}, {"ORV_DEBUG_CATEGORY", "0x40"}, {"ORV_DEBUG_TO_SCREEN", "1"}});
   StartCapturing(nullptr);
   Trace::Print("\nmine");
   Trace::End();
@@ -314,7 +299,7 @@ TEST_F(TraceTest, OwnLinesNeedTheirCategory) {
 }
 
 TEST_F(TraceTest, ThreadIdPrefixesEveryLine) {
-  env_.vars = {{"ORV_DEBUG_THREADID", "1"}, {"ORV_DEBUG_TO_SCREEN", "1"}};
+  SetVars({{"ORV_DEBUG_THREADID", "1"}, {"ORV_DEBUG_TO_SCREEN", "1"}});
   StartCapturing(nullptr);
   Trace::Print("\nProvInit()");
   Trace::Print("a\nb\n");
@@ -325,7 +310,7 @@ TEST_F(TraceTest, ThreadIdPrefixesEveryLine) {
 }
 
 TEST_F(TraceTest, ThreadIdPrefixIsFiveColumnsRightAligned) {
-  env_.vars = {{"ORV_DEBUG_THREADID", "TRUE"}, {"ORV_DEBUG_TO_SCREEN", "1"}};
+  SetVars({{"ORV_DEBUG_THREADID", "TRUE"}, {"ORV_DEBUG_TO_SCREEN", "1"}});
   StartCapturing(nullptr);
   Trace::Print("\nx");
   const std::string screen = StopCapturing();
@@ -337,7 +322,7 @@ TEST_F(TraceTest, ThreadIdPrefixIsFiveColumnsRightAligned) {
 }
 
 TEST_F(TraceTest, LongMessageIsCutAtTheBuffer) {
-  env_.vars = {{"ORV_DEBUG_TO_SCREEN", "1"}, {"ORV_DEBUG_TO_FILE", "1"}, {"ORV_DEBUG_FILENAME", "cut.log"}};
+  SetVars({{"ORV_DEBUG_TO_SCREEN", "1"}, {"ORV_DEBUG_TO_FILE", "1"}, {"ORV_DEBUG_FILENAME", "cut.log"}});
   StartCapturing(nullptr);
   const std::string longText(5000, 'x');
   Trace::Print("%s", longText.c_str());
@@ -349,7 +334,7 @@ TEST_F(TraceTest, LongMessageIsCutAtTheBuffer) {
 }
 
 TEST_F(TraceTest, LongMessageIsCutAfterTheThreadIdRewrite) {
-  env_.vars = {{"ORV_DEBUG_TO_SCREEN", "1"}, {"ORV_DEBUG_THREADID", "1"}};
+  SetVars({{"ORV_DEBUG_TO_SCREEN", "1"}, {"ORV_DEBUG_THREADID", "1"}});
   char id[16];
   std::snprintf(id, sizeof id, "\n%5d:", static_cast<int>(platform::CurrentThreadId()));
 
@@ -371,11 +356,11 @@ TEST_F(TraceTest, LongMessageIsCutAfterTheThreadIdRewrite) {
 }
 
 TEST_F(TraceTest, TraceFileInMissingDirectoryTurnsFileOutputOff) {
-  env_.vars = {{"ORV_DEBUG_LEVEL", "0x3"},
-               {"ORV_DEBUG_CATEGORY", "0x1000"},
-               {"ORV_DEBUG_TO_FILE", "1"},
-               {"ORV_DEBUG_TO_SCREEN", "1"},
-               {"ORV_DEBUG_FILENAME", (dir_ / "missing" / "t.log").string()}};
+  SetVars({{"ORV_DEBUG_LEVEL", "0x3"},
+           {"ORV_DEBUG_CATEGORY", "0x1000"},
+           {"ORV_DEBUG_TO_FILE", "1"},
+           {"ORV_DEBUG_TO_SCREEN", "1"},
+           {"ORV_DEBUG_FILENAME", (dir_ / "missing" / "t.log").string()}});
   StartCapturing(nullptr);
   Trace::Print("\nstill on screen");
   Trace::End();
@@ -386,8 +371,8 @@ TEST_F(TraceTest, TraceFileInMissingDirectoryTurnsFileOutputOff) {
 }
 
 TEST_F(TraceTest, FailingOpenTurnsFileOutputOffSilently) {
-  env_.failOpen = true;
-  env_.vars = {{"ORV_DEBUG_TO_FILE", "1"}, {"ORV_DEBUG_TO_SCREEN", "1"}};
+  env_.FailEveryOpen();
+  SetVars({{"ORV_DEBUG_TO_FILE", "1"}, {"ORV_DEBUG_TO_SCREEN", "1"}});
   ::testing::internal::CaptureStderr();
   StartCapturing(nullptr);
   Trace::Print("\nscreen only");
@@ -398,7 +383,7 @@ TEST_F(TraceTest, FailingOpenTurnsFileOutputOffSilently) {
 }
 
 TEST_F(TraceTest, FileOnlyOutputLeavesScreenQuiet) {
-  env_.vars = {{"ORV_DEBUG_TO_FILE", "1"}, {"ORV_DEBUG_FILENAME", "only.log"}};
+  SetVars({{"ORV_DEBUG_TO_FILE", "1"}, {"ORV_DEBUG_FILENAME", "only.log"}});
   StartCapturing(nullptr);
   Trace::Print("\none");
   EXPECT_EQ(ReadAll(dir_ / "only.log"), "\none");  // flushed at once
@@ -407,7 +392,7 @@ TEST_F(TraceTest, FileOnlyOutputLeavesScreenQuiet) {
 }
 
 TEST_F(TraceTest, RestartAfterEndUsesDefaultNameAndAppends) {
-  env_.vars = {{"ORV_DEBUG_TO_FILE", "1"}};
+  SetVars({{"ORV_DEBUG_TO_FILE", "1"}});
   Trace::Start("Orv2Ldd.log");
   Trace::Print("\nfirst");
   Trace::End();
@@ -422,7 +407,7 @@ TEST_F(TraceTest, RestartAfterEndUsesDefaultNameAndAppends) {
 }
 
 TEST_F(TraceTest, FileNameVariableOverridesTheGivenName) {
-  env_.vars = {{"ORV_DEBUG_TO_FILE", "1"}, {"ORV_DEBUG_FILENAME", (dir_ / "abs.log").string()}};
+  SetVars({{"ORV_DEBUG_TO_FILE", "1"}, {"ORV_DEBUG_FILENAME", (dir_ / "abs.log").string()}});
   { std::ofstream(dir_ / "abs.log") << "earlier"; }
   Trace::Start("Orv2Ldd.log");
   Trace::Print("\nlater");
@@ -436,7 +421,7 @@ TEST_F(TraceTest, FileNameInWindowsFormIsMappedToTheHost) {
   for (char& c : windowsName) {
     if (c == '/') c = '\\';
   }
-  env_.vars = {{"ORV_DEBUG_TO_FILE", "1"}, {"ORV_DEBUG_FILENAME", windowsName}};
+  SetVars({{"ORV_DEBUG_TO_FILE", "1"}, {"ORV_DEBUG_FILENAME", windowsName}});
   Trace::Start(nullptr);
   EXPECT_EQ(Trace::fileName(), windowsName);
   Trace::Print("\nmapped");
@@ -445,8 +430,8 @@ TEST_F(TraceTest, FileNameInWindowsFormIsMappedToTheHost) {
 }
 
 TEST_F(TraceTest, EndWhenNotStartedWritesNothing) {
-  env_.vars = {{"ORV_DEBUG_LEVEL", "1"}, {"ORV_DEBUG_CATEGORY", "0x1000"},
-               {"ORV_DEBUG_TO_FILE", "1"}, {"ORV_DEBUG_TO_SCREEN", "1"}};
+  SetVars({{"ORV_DEBUG_LEVEL", "1"}, {"ORV_DEBUG_CATEGORY", "0x1000"},
+           {"ORV_DEBUG_TO_FILE", "1"}, {"ORV_DEBUG_TO_SCREEN", "1"}});
   ::testing::internal::CaptureStdout();
   Trace::End();
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");

@@ -6,7 +6,6 @@
 #include <fstream>
 #include <latch>
 #include <map>
-#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -17,6 +16,7 @@
 #include "diag/trace.h"
 #include "platform/env_fake.h"
 #include "platform/thread.h"
+#include "util/testing/scoped_temp_dir.h"
 
 namespace orv::diag {
 namespace {
@@ -46,12 +46,8 @@ class TraceThreadedTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Trace::End();
-    dir_ = fs::temp_directory_path() / ("orv-trace-mt-" + std::to_string(std::random_device()()));
-    ASSERT_TRUE(fs::create_directory(dir_));
-    for (const char* name : {"ORV_DEBUG_LEVEL", "ORV_DEBUG_CATEGORY", "ORV_DEBUG_THREADID", "ORV_DEBUG_TO_SCREEN",
-                             "ORV_DEBUG_TO_FILE", "ORV_DEBUG_FILENAME"}) {
-      env_.UnsetEnv(name);
-    }
+    ASSERT_FALSE(dir_.path().empty());
+    env_.UnsetEnvWithPrefix("ORV_DEBUG_");
     env_.SetEnv("ORV_DEBUG_FILENAME", file().string());
     env_.SetEnv("ORV_DEBUG_TO_FILE", "1");
     env_.SetEnv("ORV_DEBUG_THREADID", "1");
@@ -62,9 +58,8 @@ class TraceThreadedTest : public ::testing::Test {
   void TearDown() override {
     Trace::End();
     platform::Env::SetCurrent(nullptr);
-    fs::remove_all(dir_);
   }
-  fs::path file() const { return dir_ / "mt.log"; }
+  fs::path file() const { return dir_.fsPath() / "mt.log"; }
 
   // Checks that every message line of the file is whole: "<id>:T<k> #<seq> <payload>"
   // with thread k's id and kPayload copies of thread k's letter, and that each
@@ -97,7 +92,7 @@ class TraceThreadedTest : public ::testing::Test {
   }
 
   platform::FakeEnv env_;
-  fs::path dir_;
+  orv::testing::ScopedTempDir dir_{"orv-trace-mt"};
 };
 
 TEST_F(TraceThreadedTest, FirstMessagesRaceToStartAndEveryMessageStaysWhole) {

@@ -9,7 +9,6 @@
 #include <stdlib.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -31,6 +30,7 @@
 #include "protocol/ids.h"
 #include "protocol/requests.h"
 #include "protocol/strings.h"
+#include "util/testing/scoped_temp_dir.h"
 
 // The provider's string table is linked into this program; LoadString with a
 // null module reads it.
@@ -47,7 +47,6 @@ using testing::Reply;
 using testing::Show;
 using Model = console::ConsoleModel;
 using Kind = console::ConsoleModel::EntryKind;
-namespace fs = std::filesystem;
 
 // ---------------------------------------------------------------------------
 // Expected bytes, written out by hand.
@@ -141,12 +140,10 @@ Model BuildModel(const std::function<void(Model::Node&)>& editNode = {}) {
 class DiscCommandsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "orv-disc-commands-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
+    ASSERT_FALSE(dir_.path().empty());
     ASSERT_NE(OrvStringResources[0].text, nullptr) << "the provider's string table is linked in";
     env_.SetFixedTime(platform::Clock::now());
-    env_.SetEnv("ORV_PREFIX", dir_);  // the named mutex lives under the prefix's run/
+    env_.SetEnv("ORV_PREFIX", dir_.path());  // the named mutex lives under the prefix's run/
     UseModel(BuildModel());
     const console::ModelSource source = [this] { return model_; };
     ConsoleObjects objects;
@@ -158,14 +155,11 @@ class DiscCommandsTest : public ::testing::Test {
     platform::Variant nodes;
     ASSERT_TRUE(platform::Succeeded(platform::Invoke(dm, 0x6001010E, platform::DISPATCH_PROPERTYGET, {}, &nodes)));
     objects.nodeCollection = nodes.dispatch();
-    topology_ = std::make_unique<LDdiscover>(objects, &machines_, dir_ + "/LDgroup.orv", dir_ + "/LDsystem.orv", &env_);
+    topology_ = std::make_unique<LDdiscover>(objects, &machines_, dir_.File("LDgroup.orv"), dir_.File("LDsystem.orv"),
+                                             &env_);
   }
 
-  void TearDown() override {
-    topology_.reset();
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
+  void TearDown() override { topology_.reset(); }
 
   static platform::DispatchPtr Object(const platform::DispatchPtr& app, platform::DISPID method) {
     platform::Variant r;
@@ -226,7 +220,7 @@ class DiscCommandsTest : public ::testing::Test {
                                         Context());
   }
 
-  std::string dir_;
+  orv::testing::ScopedTempDir dir_{"orv-disc-commands"};
   platform::FakeEnv env_;
   platform::ScopedCurrentEnv current_{&env_};
   std::shared_ptr<const Model> model_;

@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <map>
 #include <memory>
-#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -13,6 +12,7 @@
 
 #include "discovery/discovery_testing.h"
 #include "platform/env_fake.h"
+#include "util/testing/scoped_temp_dir.h"
 
 namespace orv::discovery {
 namespace {
@@ -99,17 +99,13 @@ class TestDiscover : public LDdiscover {
 class LDdiscoverTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("orv-ldd-" + std::to_string(std::random_device()()));
-    fs::create_directories(dir_);
-    env_.SetEnv("ORV_PREFIX", dir_.string());
+    ASSERT_FALSE(dir_.path().empty());
+    env_.SetEnv("ORV_PREFIX", dir_.path());
   }
-  void TearDown() override {
-    topo_.reset();
-    fs::remove_all(dir_);
-  }
+  void TearDown() override { topo_.reset(); }
 
-  std::string GroupFile() const { return (dir_ / "LDgroup.orv").string(); }
-  std::string SystemFile() const { return (dir_ / "LDsystem.orv").string(); }
+  std::string GroupFile() const { return dir_.File("LDgroup.orv"); }
+  std::string SystemFile() const { return dir_.File("LDsystem.orv"); }
 
   TestDiscover* Make(std::shared_ptr<const ConsoleModel> model, bool withNodes = true) {
     topo_.reset();
@@ -151,7 +147,7 @@ class LDdiscoverTest : public ::testing::Test {
   using V = std::vector<std::string>;
   platform::FakeEnv env_;
   platform::ScopedCurrentEnv scoped_{&env_};
-  fs::path dir_;
+  orv::testing::ScopedTempDir dir_{"orv-ldd"};
   std::unique_ptr<TestDiscover> topo_;
 };
 

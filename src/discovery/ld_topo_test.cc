@@ -1,7 +1,5 @@
 #include "discovery/ld_topo.h"
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +12,7 @@
 
 #include "diag/trace.h"
 #include "platform/env_fake.h"
+#include "util/testing/scoped_temp_dir.h"
 
 namespace orv::discovery {
 namespace {
@@ -74,19 +73,13 @@ std::vector<uint32_t> ScanIds(const LDtopo& store) {
 }
 
 // Every test works in a fresh folder, through a FakeEnv.
-class LDtopoTest : public testing::Test {
+class LDtopoTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("orv-ldtopo-" + std::to_string(::getpid()) + "-" +
-                                        testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  void SetUp() override { ASSERT_FALSE(dir_.path().empty()); }
 
-  std::string Path(const char* name = "LDgroup.orv") const { return (dir_ / name).string(); }
+  std::string Path(const char* name = "LDgroup.orv") const { return dir_.File(name); }
 
-  fs::path dir_;
+  orv::testing::ScopedTempDir dir_{"orv-ldtopo"};
   platform::FakeEnv env_;
 };
 
@@ -483,11 +476,11 @@ TEST_F(LDtopoTest, LoadProblemsAreTraced) {
   env_.SetEnv("ORV_DEBUG_TO_FILE", "0");
   platform::ScopedCurrentEnv current(&env_);
   WriteAll(Path(), FileBytes(3, kKindGroup, {{1, "A", "", 1, 1, 4}}) + "\x05");
-  testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStdout();
   diag::Trace::Start(nullptr);
   { LDtopo groups(Path(), kKindGroup, &env_); }
   diag::Trace::End();
-  const std::string out = testing::internal::GetCapturedStdout();
+  const std::string out = ::testing::internal::GetCapturedStdout();
   EXPECT_NE(out.find("\nError: LDtopo::Load - " + Path() + ": bytes follow the last record (byte 27); 1 of 1 records "
                      "kept, 0 dropped, next ID 3"),
             std::string::npos)
@@ -553,11 +546,11 @@ TEST_F(LDtopoTest, LoadTraceNamesTheFirstProblemAndItsByte) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     WriteAll(Path(), c.bytes);
-    testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStdout();
     diag::Trace::Start(nullptr);
     { LDtopo groups(Path(), kKindGroup, &env_); }
     diag::Trace::End();
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = ::testing::internal::GetCapturedStdout();
     const std::string start = std::string(c.error ? "\nError: " : "\n") + "LDtopo::Load - " + Path() + ": ";
     const size_t at = out.find(start);
     ASSERT_NE(at, std::string::npos) << out;

@@ -1,10 +1,8 @@
 #include "inventory/inventory_db.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -14,14 +12,13 @@
 #include "inventory/dmi_groups.h"
 #include "inventory/testdata/fake_wbtrv32.h"
 #include "platform/module.h"
+#include "util/testing/scoped_temp_dir.h"
 
 // The provider's string table, linked into this program for the event log's messages.
 extern "C" const OrvStringResource OrvStringResources[];
 
 namespace orv::inventory {
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr const char* kDir = "C:\\LANDesk\\Database\\";
 
@@ -32,15 +29,12 @@ std::string FakeRecordManager() {
 
 // An event log in a folder of its own and the stand-in record manager, loaded
 // by the test too so that its state lives as long as the test.
-class InventoryDbTest : public testing::Test {
+class InventoryDbTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_NE(OrvStringResources[0].text, nullptr);  // links the table in
-    dir_ = fs::temp_directory_path() / ("orv-inventory-" + std::to_string(::getpid()) + "-" +
-                                        testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    log_ = std::make_unique<diag::EventLog>(nullptr, (dir_ / "").string());
+    ASSERT_FALSE(dir_.path().empty());
+    log_ = std::make_unique<diag::EventLog>(nullptr, dir_.path() + "/");
     diag::EventLog::SetInstance(log_.get());
 
     ASSERT_TRUE(platform::LoadLibrary(FakeRecordManager(), &fake_).ok()) << FakeRecordManager();
@@ -58,7 +52,6 @@ class InventoryDbTest : public testing::Test {
     diag::EventLog::SetInstance(nullptr);
     log_.reset();
     platform::FreeLibrary(fake_);
-    fs::remove_all(dir_);
   }
 
   template <typename F>
@@ -73,7 +66,7 @@ class InventoryDbTest : public testing::Test {
   }
 
   std::string Log() {
-    std::ifstream in(dir_ / "Orv2Ld.log");
+    std::ifstream in(dir_.File("Orv2Ld.log"));
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
@@ -117,7 +110,7 @@ class InventoryDbTest : public testing::Test {
     addValue_(501, 1, "10.0.0.7");
   }
 
-  fs::path dir_;
+  orv::testing::ScopedTempDir dir_{"orv-inventory"};
   std::unique_ptr<diag::EventLog> log_;
   platform::ModuleHandle fake_ = nullptr;
   FakeBtrResetFn reset_ = nullptr;
@@ -259,7 +252,7 @@ TEST_F(InventoryDbTest, AnotherVersionFailureOpensNothingButStillClosesAndStops)
 }
 
 TEST_F(InventoryDbTest, AMissingRecordManagerIsAnInactiveOne) {
-  auto db = std::make_unique<DmiGroups>(kDir, (dir_ / "nowhere" / "wbtrv32.dll").string());
+  auto db = std::make_unique<DmiGroups>(kDir, dir_.File("nowhere/wbtrv32.dll"));
   EXPECT_FALSE(db->usable());
   EXPECT_FALSE(db->recordManagerInUse());
   std::string value = "stale";
@@ -424,10 +417,10 @@ TEST_F(InventoryDbTest, AnEmptyOrUnusableDatabaseScansNoChange) {
 
 TEST_F(InventoryDbTest, RecordsAndKeysDumpTheirFields) {
   MachinesKey1 key(0x12, 0x34);
-  testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStdout();
   key.dump();
   TypesKey1("Full Name").dump();
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
             "MachinesKey1:  machineID   = 0x00000012\n"
             "MachinesKey1:  componentID = 0x00000034\n"
             "TypesKey1:  description = Full Name\n");

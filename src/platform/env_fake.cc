@@ -41,9 +41,15 @@ void FakeEnv::FailOpen(const std::string& path) {
   failing_.insert(path);
 }
 
+void FakeEnv::FailEveryOpen() {
+  std::lock_guard<std::mutex> lock(mu_);
+  failEvery_ = true;
+}
+
 void FakeEnv::ClearFailures() {
   std::lock_guard<std::mutex> lock(mu_);
   failing_.clear();
+  failEvery_ = false;
 }
 
 void FakeEnv::SetDiskFullAfter(uint64_t bytes) {
@@ -102,14 +108,20 @@ void FakeEnv::UnsetEnv(const std::string& name) {
   envOverrides_[name] = std::nullopt;
 }
 
+void FakeEnv::UnsetEnvWithPrefix(const std::string& prefix) {
+  std::lock_guard<std::mutex> lock(mu_);
+  hiddenPrefixes_.insert(prefix);
+}
+
 void FakeEnv::ClearEnvOverrides() {
   std::lock_guard<std::mutex> lock(mu_);
   envOverrides_.clear();
+  hiddenPrefixes_.clear();
 }
 
 bool FakeEnv::Fails(const std::string& path) const {
   std::lock_guard<std::mutex> lock(mu_);
-  return failing_.count(path) != 0;
+  return failEvery_ || failing_.count(path) != 0;
 }
 
 Status FakeEnv::NewWritableFile(const std::string& path, OpenMode mode, std::unique_ptr<WritableFile>* out) {
@@ -140,6 +152,9 @@ std::optional<std::string> FakeEnv::GetEnv(const std::string& name) {
     std::lock_guard<std::mutex> lock(mu_);
     auto it = envOverrides_.find(name);
     if (it != envOverrides_.end()) return it->second;
+    for (const std::string& prefix : hiddenPrefixes_) {
+      if (name.compare(0, prefix.size(), prefix) == 0) return std::nullopt;
+    }
   }
   return EnvWrapper::GetEnv(name);
 }

@@ -4,6 +4,8 @@
 //   FailOpen(path)          NewWritableFile and ReadFileToString of exactly that
 //                           path, and RenameFile onto it, fail with an I/O
 //                           error, as a locked file would;
+//   FailEveryOpen()         the same for every path, as on a medium that refuses
+//                           all access (both until ClearFailures);
 //   SetDiskFullAfter(n)     after n bytes in all through files this Env opened,
 //                           the disk is full: an Append that does not fit writes
 //                           the part that fits and fails with an I/O error
@@ -11,7 +13,11 @@
 //   SetClockOffset(d)       Now() is the target's time moved by d;
 //   SetFixedTime(t)         Now() is t (until AdvanceTime or ClearFixedTime);
 //   SetEnv(name, value)     GetEnv(name) answers value;
-//   UnsetEnv(name)          GetEnv(name) answers nullopt whatever the process has.
+//   UnsetEnv(name)          GetEnv(name) answers nullopt whatever the process has;
+//   UnsetEnvWithPrefix(p)   GetEnv answers nullopt for every name that begins with
+//                           p (a whole family, such as "ORV_DEBUG_"), except the
+//                           names SetEnv gives a value, before or after; all
+//                           three until ClearEnvOverrides.
 //
 // Every knob may be turned while other threads use the Env. ScopedCurrentEnv
 // installs an Env as Env::Current() for one scope.
@@ -34,6 +40,7 @@ class FakeEnv : public EnvWrapper {
   explicit FakeEnv(Env* target = Env::Default()) : EnvWrapper(target) {}
 
   void FailOpen(const std::string& path);
+  void FailEveryOpen();
   void ClearFailures();
 
   // No limit when never called; SetDiskFullAfter(0) makes every write fail.
@@ -49,6 +56,7 @@ class FakeEnv : public EnvWrapper {
 
   void SetEnv(const std::string& name, const std::string& value);
   void UnsetEnv(const std::string& name);
+  void UnsetEnvWithPrefix(const std::string& prefix);
   void ClearEnvOverrides();
 
   Status NewWritableFile(const std::string& path, OpenMode mode, std::unique_ptr<WritableFile>* out) override;
@@ -65,11 +73,13 @@ class FakeEnv : public EnvWrapper {
 
   mutable std::mutex mu_;
   std::set<std::string> failing_;
+  bool failEvery_ = false;
   std::optional<uint64_t> diskLimit_;
   uint64_t written_ = 0;
   Clock::duration offset_{0};
   std::optional<TimePoint> fixed_;
   std::map<std::string, std::optional<std::string>> envOverrides_;
+  std::set<std::string> hiddenPrefixes_;
 };
 
 // Installs `env` as Env::Current() and puts the previous one back on exit.

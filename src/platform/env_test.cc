@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -12,22 +13,19 @@
 #include <gtest/gtest.h>
 
 #include "platform/env_fake.h"
+#include "util/testing/scoped_temp_dir.h"
 
 namespace orv::platform {
 namespace {
 
 namespace fs = std::filesystem;
+using orv::testing::ScopedTempDir;
 
 class EnvTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "orv-env-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  void SetUp() override { ASSERT_FALSE(dir_.path().empty()); }
 
-  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+  std::string Path(const std::string& name) const { return dir_.File(name); }
 
   void Write(Env* env, const std::string& path, Env::OpenMode mode, const std::string& text) {
     std::unique_ptr<WritableFile> file;
@@ -43,7 +41,7 @@ class EnvTest : public ::testing::Test {
     return text;
   }
 
-  std::string dir_;
+  ScopedTempDir dir_{"orv-env"};
 };
 
 TEST_F(EnvTest, TruncateReplacesAndAppendExtends) {
@@ -95,9 +93,9 @@ TEST_F(EnvTest, OpenAndReadErrorsNameThePath) {
   EXPECT_EQ(env->ReadFileToString(Path("missing"), &text).code(), Status::kNotFound);
   EXPECT_EQ(text, "");
   // A directory opens but cannot be read as a file.
-  EXPECT_EQ(env->ReadFileToString(dir_, &text).code(), Status::kIoError);
+  EXPECT_EQ(env->ReadFileToString(dir_.path(), &text).code(), Status::kIoError);
   // A directory cannot be opened for writing.
-  EXPECT_EQ(env->NewWritableFile(dir_, Env::OpenMode::kAppend, &file).code(), Status::kIoError);
+  EXPECT_EQ(env->NewWritableFile(dir_.path(), Env::OpenMode::kAppend, &file).code(), Status::kIoError);
 }
 
 TEST_F(EnvTest, FileExistsIsDirectoryAndCreateDir) {
@@ -112,7 +110,7 @@ TEST_F(EnvTest, FileExistsIsDirectoryAndCreateDir) {
       {Path("file"), true, false},
       {Path("sub"), true, true},
       {Path("missing"), false, false},
-      {dir_, true, true},
+      {dir_.path(), true, true},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(env->FileExists(c.path), c.exists) << c.path;
@@ -267,6 +265,35 @@ TEST_F(EnvTest, FakeFailsOpensOfChosenPathsOnly) {
   EXPECT_EQ(text, "secret");
 }
 
+TEST_F(EnvTest, FakeFailsEveryOpenWhenAsked) {
+  FakeEnv env;
+  Write(Env::Default(), Path("old"), Env::OpenMode::kTruncate, "old");
+  Write(Env::Default(), Path("from"), Env::OpenMode::kTruncate, "from");
+  env.FailEveryOpen();
+
+  for (const std::string& path : {Path("old"), Path("new"), Path("sub/deeper")}) {
+    std::unique_ptr<WritableFile> file;
+    Status s = env.NewWritableFile(path, Env::OpenMode::kAppend, &file);
+    EXPECT_EQ(s.code(), Status::kIoError) << path;
+    EXPECT_NE(s.message().find(path), std::string::npos) << s.ToString();
+    EXPECT_EQ(file, nullptr);
+    std::string text = "stale";
+    EXPECT_EQ(env.ReadFileToString(path, &text).code(), Status::kIoError) << path;
+    EXPECT_EQ(text, "");
+  }
+  EXPECT_FALSE(fs::exists(Path("new"))) << "a refused open creates nothing";
+  EXPECT_EQ(env.RenameFile(Path("from"), Path("old")).code(), Status::kIoError);
+  EXPECT_EQ(Read(Path("old")), "old");
+  EXPECT_EQ(Read(Path("from")), "from");
+  EXPECT_TRUE(env.FileExists(Path("old")));  // only opening is refused
+
+  env.ClearFailures();
+  Write(&env, Path("new"), Env::OpenMode::kTruncate, "fine");
+  EXPECT_EQ(Read(Path("new")), "fine");
+  EXPECT_TRUE(env.RenameFile(Path("from"), Path("old")).ok());
+  EXPECT_EQ(Read(Path("old")), "from");
+}
+
 TEST_F(EnvTest, FakeDiskFillsUpAcrossFiles) {
   FakeEnv env;
   env.SetDiskFullAfter(10);
@@ -330,6 +357,42 @@ TEST_F(EnvTest, FakeEnvironmentOverrides) {
   env.ClearEnvOverrides();
   EXPECT_EQ(env.GetEnv(name), std::optional<std::string>("real"));
   unsetenv(name.c_str());
+}
+
+TEST_F(EnvTest, FakeHidesAFamilyOfVariables) {
+  struct Variable {
+    const char* name;
+    const char* real;
+  } variables[] = {{"ORV_FAMILY_TEST_A", "a"},
+                   {"ORV_FAMILY_TEST_B", "b"},
+                   {"ORV_FAMILY_TEST_C", "c"},
+                   {"ORV_FAMILY_TESTX", "x"}};  // does not begin with the family's prefix
+  for (const Variable& v : variables) setenv(v.name, v.real, 1);
+  FakeEnv env;
+  env.SetEnv("ORV_FAMILY_TEST_C", "set before");
+  env.UnsetEnvWithPrefix("ORV_FAMILY_TEST_");
+  env.SetEnv("ORV_FAMILY_TEST_A", "set after");
+  env.SetEnv("ORV_FAMILY_TEST_NEW", "new");
+
+  struct Case {
+    const char* name;
+    std::optional<std::string> seen;
+  } cases[] = {
+      {"ORV_FAMILY_TEST_A", "set after"},   // a name given a value wins, whenever it was given
+      {"ORV_FAMILY_TEST_B", std::nullopt},  // hidden although the process has it
+      {"ORV_FAMILY_TEST_C", "set before"},
+      {"ORV_FAMILY_TEST_NEW", "new"},
+      {"ORV_FAMILY_TEST_ABSENT", std::nullopt},
+      {"ORV_FAMILY_TESTX", "x"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(env.GetEnv(c.name), c.seen) << c.name;
+  EXPECT_EQ(getenv("ORV_FAMILY_TEST_B"), std::string("b"));  // the process is untouched
+
+  env.ClearEnvOverrides();
+  for (const Variable& v : variables) {
+    EXPECT_EQ(env.GetEnv(v.name), std::optional<std::string>(v.real)) << v.name;
+    unsetenv(v.name);
+  }
 }
 
 TEST_F(EnvTest, FakeWrapsAnotherFake) {

@@ -16,6 +16,7 @@
 
 #include "platform/env_fake.h"
 #include "platform/export.h"
+#include "util/testing/scoped_temp_dir.h"
 
 // The test program's own string table: LoadString with a null module reads it.
 ORV_EXPORT_TABLE const OrvStringResource OrvStringResources[] = {{5, "from the program"}, {0, nullptr}};
@@ -50,21 +51,17 @@ std::string HandleText(void* h) {
 class ModuleTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "orv-module-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    prefix_ = dir_ + "/prefix";
+    ASSERT_FALSE(dir_.path().empty());
+    prefix_ = dir_.File("prefix");
     fs::create_directories(prefix_ + "/dosdevices");
     env_.SetEnv("ORV_PREFIX", prefix_);
     scoped_ = std::make_unique<ScopedCurrentEnv>(&env_);
-    log_ = dir_ + "/events.log";
+    log_ = dir_.File("events.log");
     ::setenv("ORV_TESTLIB_LOG", log_.c_str(), 1);
   }
   void TearDown() override {
     ::unsetenv("ORV_TESTLIB_LOG");
     scoped_.reset();
-    std::error_code ec;
-    if (!dir_.empty()) fs::remove_all(dir_, ec);
   }
 
   std::vector<std::string> Events() const {
@@ -76,7 +73,7 @@ class ModuleTest : public ::testing::Test {
 
   // A folder of this test holding copies of testlib_plain.so under `names`.
   std::string FolderWithCopies(const std::string& folder, const std::vector<std::string>& names) {
-    const std::string path = dir_ + "/" + folder;
+    const std::string path = dir_.File(folder);
     fs::create_directories(path);
     for (const std::string& n : names) fs::copy_file(TestLib("testlib_plain.so"), path + "/" + n);
     return path;
@@ -84,7 +81,8 @@ class ModuleTest : public ::testing::Test {
 
   FakeEnv env_;
   std::unique_ptr<ScopedCurrentEnv> scoped_;
-  std::string dir_, prefix_, log_;
+  orv::testing::ScopedTempDir dir_{"orv-module"};
+  std::string prefix_, log_;
 };
 
 TEST_F(ModuleTest, AttachesOnLoadAndDetachesOnFreeWithItsOwnHandle) {
@@ -292,7 +290,7 @@ TEST_F(ModuleTest, DllNamesTrySoThenLibSoThenTheNameEachIgnoringCase) {
 
 TEST_F(ModuleTest, WindowsNamesAreMappedThroughThePrefix) {
   const std::string folder = FolderWithCopies("drive-c/Orv", {"LdHook.so"});
-  fs::create_directory_symlink(dir_ + "/drive-c", prefix_ + "/dosdevices/c:");
+  fs::create_directory_symlink(dir_.File("drive-c"), prefix_ + "/dosdevices/c:");
   ModuleHandle h = nullptr;
   Status s = LoadLibrary("C:\\ORV\\ldhook.DLL", &h);
   ASSERT_TRUE(s.ok()) << s.ToString();
@@ -337,14 +335,14 @@ TEST_F(ModuleTest, BareNamesAreLookedUpBesideTheCallingLibrary) {
 
 TEST_F(ModuleTest, FailuresToLoad) {
   ModuleHandle h = reinterpret_cast<ModuleHandle>(1);
-  EXPECT_EQ(LoadLibrary(dir_ + "/missing/x.dll", &h).code(), Status::kNotFound);
+  EXPECT_EQ(LoadLibrary(dir_.File("missing/x.dll"), &h).code(), Status::kNotFound);
   EXPECT_EQ(h, nullptr);
-  EXPECT_EQ(LoadLibrary(dir_ + "/x.so", &h).code(), Status::kNotFound);
+  EXPECT_EQ(LoadLibrary(dir_.File("x.so"), &h).code(), Status::kNotFound);
   EXPECT_EQ(LoadLibrary("orv_no_such_library.dll", &h).code(), Status::kNotFound);
   EXPECT_EQ(LoadLibrary("", &h).code(), Status::kInvalidArgument);
 
-  std::ofstream(dir_ + "/notalib.so") << "not a shared object\n";
-  Status s = LoadLibrary(dir_ + "/notalib.dll", &h);
+  std::ofstream(dir_.File("notalib.so")) << "not a shared object\n";
+  Status s = LoadLibrary(dir_.File("notalib.dll"), &h);
   EXPECT_FALSE(s.ok());
   EXPECT_NE(s.code(), Status::kNotFound) << "the file is there: " << s.ToString();
   EXPECT_EQ(h, nullptr);

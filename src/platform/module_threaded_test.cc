@@ -2,7 +2,6 @@
 #include <stdlib.h>
 
 #include <atomic>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -11,11 +10,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/module.h"
+#include "util/testing/scoped_temp_dir.h"
 
 namespace orv::platform {
 namespace {
-
-namespace fs = std::filesystem;
 
 std::string TestLib(const std::string& file) {
   const char* build = ::getenv("ORV_BUILD_DIR");
@@ -26,9 +24,9 @@ std::string TestLib(const std::string& file) {
 // and detach strictly in turn (never a second attach while attached, never a
 // caller using the library before its attach has answered).
 TEST(ModuleThreadedTest, ConcurrentLoadsAttachAndDetachInTurn) {
-  std::string pattern = (fs::temp_directory_path() / "orv-module-threads-XXXXXX").string();
-  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-  const std::string log = pattern + "/events.log";
+  const orv::testing::ScopedTempDir dir("orv-module-threads");
+  ASSERT_FALSE(dir.path().empty());
+  const std::string log = dir.File("events.log");
   ::setenv("ORV_TESTLIB_LOG", log.c_str(), 1);
 
   const std::string accept = TestLib("testlib_accept.so");
@@ -80,8 +78,6 @@ TEST(ModuleThreadedTest, ConcurrentLoadsAttachAndDetachInTurn) {
   void* still = dlopen(accept.c_str(), RTLD_NOW | RTLD_NOLOAD);
   EXPECT_EQ(still, nullptr);
   if (still != nullptr) dlclose(still);
-  std::error_code ec;
-  fs::remove_all(pattern, ec);
 }
 
 }  // namespace

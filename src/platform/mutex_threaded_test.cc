@@ -9,7 +9,6 @@
 #include <functional>
 #include <future>
 #include <latch>
-#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/paths.h"
+#include "platform/testdata/scoped_prefix.h"
 
 namespace orv::platform {
 namespace {
@@ -108,20 +108,7 @@ TEST(MutexTest, ExcludesOtherThreads) {
 // Named mutexes live under a prefix of their own for each test.
 class NamedMutexTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    if (const char* p = getenv("ORV_PREFIX")) savedPrefix_ = p;
-    std::string pattern = (fs::temp_directory_path() / "orv-mutex-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    prefix_ = pattern;
-    setenv("ORV_PREFIX", prefix_.c_str(), 1);
-  }
-  void TearDown() override {
-    if (savedPrefix_)
-      setenv("ORV_PREFIX", savedPrefix_->c_str(), 1);
-    else
-      unsetenv("ORV_PREFIX");
-    fs::remove_all(prefix_);
-  }
+  void SetUp() override { ASSERT_FALSE(prefix_.dir().empty()); }
 
   static std::unique_ptr<NamedMutex> Open(const std::string& name, bool owned = false) {
     std::unique_ptr<NamedMutex> m;
@@ -140,16 +127,15 @@ class NamedMutexTest : public ::testing::Test {
     });
   }
 
-  std::string prefix_;
-  std::optional<std::string> savedPrefix_;
+  testing::ScopedPrefix prefix_;
 };
 
 TEST_F(NamedMutexTest, LockFileIsUnderRun) {
   auto m = Open("Orv2LdFileOpsMutex");
   EXPECT_EQ(m->name(), "Orv2LdFileOpsMutex");
-  EXPECT_TRUE(fs::exists(prefix_ + "/run/Orv2LdFileOpsMutex.lock"));
+  EXPECT_TRUE(fs::exists(prefix_.dir() + "/run/Orv2LdFileOpsMutex.lock"));
   auto slash = Open("Global/odd");
-  EXPECT_TRUE(fs::exists(prefix_ + "/run/Global_odd.lock"));
+  EXPECT_TRUE(fs::exists(prefix_.dir() + "/run/Global_odd.lock"));
 }
 
 TEST_F(NamedMutexTest, EmptyNameIsRefused) {

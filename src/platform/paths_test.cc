@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/env_fake.h"
+#include "util/testing/scoped_temp_dir.h"
 
 namespace orv::platform {
 namespace {
@@ -36,9 +37,8 @@ std::string Upper(std::string s) {
 class PathsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "orv-paths-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    base_ = fs::canonical(pattern).string();
+    ASSERT_FALSE(tmp_.path().empty());
+    base_ = fs::canonical(tmp_.fsPath()).string();
     prefix_ = base_ + "/prefix";
     dos_ = prefix_ + "/dosdevices";
     elsewhere_ = base_ + "/elsewhere";
@@ -55,13 +55,10 @@ class PathsTest : public ::testing::Test {
     fs::create_directories(elsewhere_ + "/shared");
     fs::create_directory_symlink(elsewhere_ + "/shared", dos_ + "/unc/server1/linked");
   }
-  void TearDown() override {
-    std::error_code ec;
-    if (!base_.empty()) fs::remove_all(base_, ec);
-  }
 
   static void Touch(const std::string& path) { std::ofstream(path) << "x"; }
 
+  orv::testing::ScopedTempDir tmp_{"orv-paths"};
   FakeEnv env_;
   ScopedCurrentEnv scoped_{&env_};
   std::string base_, prefix_, dos_, elsewhere_;

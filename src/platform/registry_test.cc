@@ -2,7 +2,6 @@
 
 #include <stdlib.h>
 
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -10,11 +9,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/env_fake.h"
+#include "util/testing/scoped_temp_dir.h"
 
 namespace orv::platform {
 namespace {
-
-namespace fs = std::filesystem;
 
 const char kKey[] = "Software\\Drevik\\ORV2LD Provider";
 
@@ -34,18 +32,12 @@ struct Expected {
 class RegistryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "orv-registry-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    prefix_ = pattern;
-    env_.SetEnv("ORV_PREFIX", prefix_);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    if (!prefix_.empty()) fs::remove_all(prefix_, ec);
+    ASSERT_FALSE(prefix_.path().empty());
+    env_.SetEnv("ORV_PREFIX", prefix_.path());
   }
 
   void WriteFile(const std::string& text) {
-    std::ofstream f(prefix_ + "/system.reg", std::ios::binary | std::ios::trunc);
+    std::ofstream f(prefix_.File("system.reg"), std::ios::binary | std::ios::trunc);
     f << text;
   }
 
@@ -63,7 +55,7 @@ class RegistryTest : public ::testing::Test {
 
   FakeEnv env_;
   ScopedCurrentEnv scoped_{&env_};
-  std::string prefix_;
+  orv::testing::ScopedTempDir prefix_{"orv-registry"};
 };
 
 bool operator==(const Expected& a, const Expected& b) {
@@ -232,7 +224,7 @@ TEST_F(RegistryTest, FailsWithoutAReadableRegistryFile) {
   EXPECT_FALSE(RegistryKey::Open(Hive::kLocalMachine, "Key", &key).ok());
   WriteFile("\xEF\xBB\xBFREGEDIT4\n[HKEY_LOCAL_MACHINE\\Key]\n\"V\"=\"x\"\n");
   EXPECT_TRUE(RegistryKey::Open(Hive::kLocalMachine, "Key", &key).ok());
-  EXPECT_EQ(RegistryFilePath(), prefix_ + "/system.reg");
+  EXPECT_EQ(RegistryFilePath(), prefix_.File("system.reg"));
 }
 
 TEST_F(RegistryTest, ValueAccessors) {

@@ -1,9 +1,10 @@
 // Test helpers for tests that need a prefix or the build's libraries.
 //
 // ScopedPrefix: a fresh, empty ORV_PREFIX folder for one test. It points the
-// environment variable ORV_PREFIX at a new temporary folder, lets the test write
-// the registry file there, and on destruction restores the variable and removes
-// the folder. Set it up before starting threads that read the prefix.
+// environment variable ORV_PREFIX at a new temporary folder (a ScopedTempDir
+// named "orv-prefix-..."), lets the test write the registry file there, and on
+// destruction restores the variable and removes the folder (kept with
+// ORV_KEEP_TEMP=1). Set it up before starting threads that read the prefix.
 //
 // BuildDir() and SourceDir(): the build and source folders, from ORV_BUILD_DIR
 // and ORV_SOURCE_DIR as CTest sets them, or else found from the running test
@@ -20,37 +21,36 @@
 #include <string>
 #include <system_error>
 
+#include "util/testing/scoped_temp_dir.h"
+
 namespace orv::platform::testing {
 
 class ScopedPrefix {
  public:
   ScopedPrefix() {
     if (const char* old = ::getenv("ORV_PREFIX")) old_ = old;
-    std::string pattern = (std::filesystem::temp_directory_path() / "orv-prefix-XXXXXX").string();
-    if (::mkdtemp(pattern.data())) dir_ = pattern;
-    ::setenv("ORV_PREFIX", dir_.c_str(), 1);
+    ::setenv("ORV_PREFIX", dir_.path().c_str(), 1);
   }
   ~ScopedPrefix() {
     if (old_) ::setenv("ORV_PREFIX", old_->c_str(), 1);
     else ::unsetenv("ORV_PREFIX");
-    std::error_code ec;
-    if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
   }
   ScopedPrefix(const ScopedPrefix&) = delete;
   ScopedPrefix& operator=(const ScopedPrefix&) = delete;
 
   // Empty when the folder could not be made.
-  const std::string& dir() const { return dir_; }
+  const std::string& dir() const { return dir_.path(); }
 
   // Writes "system.reg": the REGEDIT4 header, a blank line, then `body`.
   bool WriteRegistry(const std::string& body) const {
-    std::ofstream f(dir_ + "/system.reg", std::ios::binary | std::ios::trunc);
+    if (dir_.path().empty()) return false;
+    std::ofstream f(dir_.File("system.reg"), std::ios::binary | std::ios::trunc);
     f << "REGEDIT4\n\n" << body;
     return static_cast<bool>(f);
   }
 
  private:
-  std::string dir_;
+  orv::testing::ScopedTempDir dir_{"orv-prefix"};
   std::optional<std::string> old_;
 };
 
