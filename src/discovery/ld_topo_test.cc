@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "diag/trace.h"
+#include "diag/trace_testing.h"
 #include "platform/env_fake.h"
 #include "util/testing/scoped_temp_dir.h"
 
@@ -469,18 +470,11 @@ TEST_F(LDtopoTest, ExhaustedNextIdTakesAnUnusedId) {
 }
 
 TEST_F(LDtopoTest, LoadProblemsAreTraced) {
-  diag::Trace::End();
-  env_.SetEnv("ORV_DEBUG_LEVEL", "0x2");
-  env_.SetEnv("ORV_DEBUG_CATEGORY", "0x80");
-  env_.SetEnv("ORV_DEBUG_TO_SCREEN", "1");
-  env_.SetEnv("ORV_DEBUG_TO_FILE", "0");
   platform::ScopedCurrentEnv current(&env_);
   WriteAll(Path(), FileBytes(3, kKindGroup, {{1, "A", "", 1, 1, 4}}) + "\x05");
-  ::testing::internal::CaptureStdout();
-  diag::Trace::Start(nullptr);
+  diag::testing::TraceCapture capture(&env_, "0x2", "0x80");
   { LDtopo groups(Path(), kKindGroup, &env_); }
-  diag::Trace::End();
-  const std::string out = ::testing::internal::GetCapturedStdout();
+  const std::string out = capture.Stop();
   EXPECT_NE(out.find("\nError: LDtopo::Load - " + Path() + ": bytes follow the last record (byte 27); 1 of 1 records "
                      "kept, 0 dropped, next ID 3"),
             std::string::npos)
@@ -537,20 +531,13 @@ TEST_F(LDtopoTest, LoadTraceNamesTheFirstProblemAndItsByte) {
        "the kind is neither 1 nor 2 (the given kind is kept) (byte 4); 1 of 3 records kept, 1 dropped, next ID 3",
        true},
   };
-  diag::Trace::End();
-  env_.SetEnv("ORV_DEBUG_LEVEL", "0x2");
-  env_.SetEnv("ORV_DEBUG_CATEGORY", "0x80");
-  env_.SetEnv("ORV_DEBUG_TO_SCREEN", "1");
-  env_.SetEnv("ORV_DEBUG_TO_FILE", "0");
   platform::ScopedCurrentEnv current(&env_);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     WriteAll(Path(), c.bytes);
-    ::testing::internal::CaptureStdout();
-    diag::Trace::Start(nullptr);
+    diag::testing::TraceCapture capture(&env_, "0x2", "0x80");
     { LDtopo groups(Path(), kKindGroup, &env_); }
-    diag::Trace::End();
-    const std::string out = ::testing::internal::GetCapturedStdout();
+    const std::string out = capture.Stop();
     const std::string start = std::string(c.error ? "\nError: " : "\n") + "LDtopo::Load - " + Path() + ": ";
     const size_t at = out.find(start);
     ASSERT_NE(at, std::string::npos) << out;
