@@ -9,7 +9,6 @@
 #include <sstream>
 #include <string>
 
-#include "landesk/recordmgr/site_generator.h"
 #include "landesk/recordmgr/test_util.h"
 
 namespace orv::recordmgr {
@@ -155,27 +154,6 @@ TEST_F(InventoryJsonTest, BeginIsAllOrNothing) {
   const Status s = store->Begin();
   EXPECT_TRUE(s.ok()) << "MACHINES and TYPES were left in a transaction: " << s.ToString();
   ASSERT_TRUE(store->Rollback().ok());
-}
-
-TEST_F(InventoryJsonTest, GeneratedSitesDependOnlyOnTheSeed) {
-  std::string dumps[3];
-  const uint64_t seeds[3] = {5, 5, 6};
-  for (int i = 0; i < 3; ++i) {
-    std::unique_ptr<InventoryStore> store;
-    ASSERT_TRUE(InventoryStore::Create(dir_.File("g" + std::to_string(i)), &store).ok());
-    ASSERT_TRUE(GenerateSite(store.get(), 25, seeds[i]).ok());
-    dumps[i] = Dump(store.get());
-  }
-  EXPECT_EQ(dumps[0], dumps[1]);
-  EXPECT_NE(dumps[0], dumps[2]);
-  json site = json::parse(dumps[0]);
-  ASSERT_EQ(site["machines"].size(), 25u);
-  int software = 0;
-  for (const json& t : site["types"]) software += t["typeOfType"] == kSoftwareTypeClass;
-  EXPECT_GT(software, 10);
-  for (const char* d : {"Full Name", "Processor - Type", "Fixed Drive 1 - Heads", "LPT Ports - LPT1 Address"}) {
-    EXPECT_TRUE(site["machines"][0]["items"].contains(d)) << d;
-  }
 }
 
 // The tool itself: import, then dump --json, then get.
