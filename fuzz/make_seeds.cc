@@ -175,6 +175,19 @@ void IdStores() {
   Write("id_store", "long-name", longText.data(), longText.size());
 }
 
+// Attribute requests of an inventory read, as UTF-16LE bytes.
+void AttributeRequests() {
+  const char* const texts[] = {"DMI/DMTF|General Information|001/*", "DMI/DMTF|Processor|003/1/6",
+                               "DMI/DMTF|Processor|003/*/*", "DMI/DMTF|Disks|002/3/1/16", "DMI/DMTF|Disks|002/*/1/*",
+                               "DMI//X|Y|001/A//B/*", "DMI/DMTF|Mouse|/ +2x"};
+  int n = 0;
+  for (const char* t : texts) {
+    std::string bytes;
+    for (const char* c = t; *c; ++c) bytes += std::string{*c, '\0'};
+    Write("attribute_request", "request-" + std::to_string(n++), bytes.data(), bytes.size());
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -199,6 +212,7 @@ int main(int argc, char** argv) {
   for (const Named& c : LaidOutConfirmations()) Write("confirmation", c.name, c.block);
   Write("confirmation", "information-block", InformationBlock());
   IdStores();
+  AttributeRequests();
   const std::string landscape = fuzz::SourceDir() + "/examples/landscape/";
   const std::string console = ReadFile(landscape + "console.json");
   Write("console_model", "example-landscape", console.data(), console.size());

@@ -47,24 +47,6 @@ std::string CloseLine(const std::string& file, int status) {
 
 std::string Ldinv() { return BuildDir() + "/bin/ldinv"; }
 
-// A private copy of the default landscape under a temporary folder, to change
-// before Landscape::Make copies it again. root() is empty when the folder could
-// not be made (nothing is copied then).
-class LandscapeCopy {
- public:
-  LandscapeCopy() {
-    if (root_.path().empty()) return;
-    std::error_code ec;
-    fs::copy(SourceDir() + "/examples/landscape", dir(), fs::copy_options::recursive, ec);
-    EXPECT_FALSE(ec) << ec.message();
-  }
-  std::string dir() const { return root_.File("landscape"); }
-  const std::string& root() const { return root_.path(); }
-
- private:
-  orv::testing::ScopedTempDir root_{"orv-e2e-landscape"};
-};
-
 class InventoryE2eTest : public LandscapeTest {
  protected:
   // Any confirmed request: by then the load, and with it the opens, is done.

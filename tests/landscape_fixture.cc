@@ -28,6 +28,19 @@ std::string ReadFile(const std::string& path) {
 
 }  // namespace
 
+LandscapeCopy::LandscapeCopy() {
+  if (root_.path().empty()) return;
+  std::error_code ec;
+  fs::copy(SourceDir() + "/examples/landscape", dir(), fs::copy_options::recursive, ec);
+  EXPECT_FALSE(ec) << ec.message();
+}
+
+void LandscapeCopy::Write(const std::string& name, const std::string& text) const {
+  std::ofstream out(dir() + "/" + name, std::ios::trunc);
+  out << text;
+  EXPECT_TRUE(out.good()) << name;
+}
+
 std::string BuildDir() { return EnvOr("ORV_BUILD_DIR", ORV_E2E_BUILD_DIR); }
 std::string SourceDir() { return EnvOr("ORV_SOURCE_DIR", ORV_E2E_SOURCE_DIR); }
 

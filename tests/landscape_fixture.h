@@ -79,6 +79,21 @@ class Landscape {
   std::optional<std::string> oldPrefix_;  // ORV_PREFIX before that
 };
 
+// A private copy of the default landscape under a temporary folder, to change
+// before Landscape::Make copies it again. root() is empty when the folder could
+// not be made (nothing is copied then).
+class LandscapeCopy {
+ public:
+  LandscapeCopy();
+  std::string dir() const { return root_.File("landscape"); }
+  const std::string& root() const { return root_.path(); }
+  // Replaces the file `name` of the copy with `text`.
+  void Write(const std::string& name, const std::string& text) const;
+
+ private:
+  orv::testing::ScopedTempDir root_{"orv-e2e-landscape"};
+};
+
 // The build folder and the source folder of this tree.
 std::string BuildDir();
 std::string SourceDir();

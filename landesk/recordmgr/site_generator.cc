@@ -301,16 +301,17 @@ Status GenerateMachine(InventoryStore* store, Random* rnd, uint32_t id) {
   static const std::vector<std::string> kCdroms = {"Present", "MSCDEX 2.23", "MSCDEX 2.25"};
   for (unsigned n = 0; n < cdroms; ++n) item(Format("CDROM Drive %u", n), rnd->Pick(kCdroms));
 
-  // Logical drives in KB: C on every machine with a fixed drive (the first drive,
-  // up to 2 GB), other letters up to J (20 MB to 2 GB).
-  auto logical = [&](const char* letter, uint32_t sizeKB) {
-    item(Format("Logical Drive %s - Size", letter), num(sizeKB));
-    item(Format("Logical Drive %s - Free", letter), num(rnd->Below(sizeKB)));
+  // Logical drives in MB (the DMI model reports them in KB): C on every machine
+  // with a fixed drive (the first drive, up to 2 GB), other letters up to J (20 MB
+  // to 2 GB).
+  auto logical = [&](const char* letter, uint32_t sizeMB) {
+    item(Format("Logical Drive %s - Size", letter), num(sizeMB));
+    item(Format("Logical Drive %s - Free", letter), num(rnd->Below(sizeMB)));
   };
   if (fixed > 0) {
-    logical("C", 1024 * std::min(firstMB, 2047u));
+    logical("C", std::min(firstMB, 2047u));
     for (const auto& [letter, percent] : kMoreLetters)
-      if (rnd->Chance(percent)) logical(letter, 1024 * (20 + rnd->Below(2028)));
+      if (rnd->Chance(percent)) logical(letter, 20 + rnd->Below(2028));
   }
 
   // Software.

@@ -15,21 +15,6 @@ using command::OrvCmd;
 // ---------------------------------------------------------------------------
 // Requests.
 
-OrvDiscRequest::OrvDiscRequest(const char* className, const void* block, uint32_t mode, uint32_t copyFlag,
-                               uint32_t ownerFlag)
-    : OrvCmd(block, mode, copyFlag, ownerFlag, command::kCmdInitialSize, command::kCmdGrowth) {
-  if (mode != kWrapRequest) ReportIllegalConstruction(className);
-}
-
-std::vector<uint32_t> OrvDiscRequest::ReadIdList(protocol::Field<uint32_t> countField,
-                                                 protocol::Field<uint32_t> listField) const {
-  const protocol::ByteView body = subfunction();
-  std::vector<uint32_t> ids;
-  // The dispatcher checked the list against the block; a list outside it reads as empty.
-  if (!protocol::ReadU32List(body, listField.GetOr(body), countField.GetOr(body), &ids).ok()) ids.clear();
-  return ids;
-}
-
 OrvDiscGetFeaturesReq::OrvDiscGetFeaturesReq(const void* block, uint32_t mode, uint32_t copyFlag, uint32_t ownerFlag)
     : OrvDiscRequest("OrvDiscGetFeaturesReq", block, mode, copyFlag, ownerFlag) {}
 
@@ -85,15 +70,6 @@ uint32_t OrvDiscGetSystemDescReq::systemDetailAttrib() const { return Read(disc:
 
 // ---------------------------------------------------------------------------
 // Confirmations.
-
-OrvDiscConfirm::OrvDiscConfirm(const char* className, const void* block, uint32_t mode, uint32_t copyFlag,
-                               uint32_t ownerFlag, uint32_t fixedSize)
-    : OrvCmd(block, mode, copyFlag, ownerFlag, command::kCmdInitialSize, command::kCmdGrowth) {
-  if (mode == kWrapRequest) ReportIllegalConstruction(className);
-  // The fixed part is written whatever the request carried, so every count and
-  // offset of the confirmation is in its place.
-  if (mode == kStartConfirm) StartSubfunction(fixedSize);
-}
 
 OrvDiscGetFeaturesCnf::OrvDiscGetFeaturesCnf(const void* block, uint32_t mode, uint32_t copyFlag, uint32_t ownerFlag)
     : OrvDiscConfirm("OrvDiscGetFeaturesCnf", block, mode, copyFlag, ownerFlag, disc::features::kFixedSize) {}

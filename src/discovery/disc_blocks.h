@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "command/attrib_value.h"
-#include "command/orv_cmd.h"
+#include "command/orv_blocks.h"
 #include "protocol/layout.h"
 #include "protocol/le.h"
 
@@ -24,18 +24,10 @@ namespace orv::discovery {
 // ---------------------------------------------------------------------------
 // Requests.
 
-// The base of every discovery request class: the wrapped block and its fields.
-class OrvDiscRequest : public command::OrvCmd {
- public:
-  void RebindBody() override {}
-
+// The base of every discovery request class.
+class OrvDiscRequest : public command::OrvRequest {
  protected:
-  // Reports a construction kind other than "wrap a request" under `className`.
-  OrvDiscRequest(const char* className, const void* block, uint32_t mode, uint32_t copyFlag, uint32_t ownerFlag);
-  uint32_t Read(protocol::Field<uint32_t> field) const { return field.GetOr(subfunction()); }
-  // The `count` detail IDs of the list at the offset in `listField`, in request
-  // order; empty when the list reaches outside the block.
-  std::vector<uint32_t> ReadIdList(protocol::Field<uint32_t> countField, protocol::Field<uint32_t> listField) const;
+  using OrvRequest::OrvRequest;
 };
 
 class OrvDiscGetFeaturesReq : public OrvDiscRequest {
@@ -94,17 +86,10 @@ class OrvDiscGetSystemDescReq : public OrvDiscRequest {
 // ---------------------------------------------------------------------------
 // Confirmations.
 
-// The base of every discovery confirmation class: starts the subfunction block
-// with a zeroed fixed part of `fixedSize` bytes when it starts a confirmation.
-class OrvDiscConfirm : public command::OrvCmd {
- public:
-  void RebindBody() override {}
-
+// The base of every discovery confirmation class.
+class OrvDiscConfirm : public command::OrvConfirm {
  protected:
-  OrvDiscConfirm(const char* className, const void* block, uint32_t mode, uint32_t copyFlag, uint32_t ownerFlag,
-                 uint32_t fixedSize);
-  void Write(protocol::Field<uint32_t> field, uint32_t value) { field.Put(subfunction(), value); }
-  uint32_t Read(protocol::Field<uint32_t> field) const { return field.GetOr(subfunction()); }
+  using OrvConfirm::OrvConfirm;
 };
 
 // The fixed features of the discovery subsystem: the whole 128-byte body.

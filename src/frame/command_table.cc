@@ -2,6 +2,7 @@
 
 #include "discovery/disc_commands.h"
 #include "frame/languages.h"
+#include "inventory/inv_commands.h"
 #include "protocol/ids.h"
 
 namespace orv::frame {
@@ -48,6 +49,15 @@ const CommandEntry kCommands[] = {
                                                 "OrvDiscGetGroupDetailDesc", Body::kRead),
     Serve<discovery::OrvDiscGetSystemDetailDesc>(ORV_DISCOVERY_SUBSYSTEM, ORV_DISC_GET_SYSTEM_DETAIL_DESC,
                                                  "OrvDiscGetSystemDetailDesc", Body::kRead),
+    Serve<inventory::OrvInvGetSupportedFeatures>(ORV_INVENTORY_SUBSYSTEM, ORV_INV_GET_SUPPORTED_FEATURES,
+                                                 "OrvInvGetSupportedFeatures", Body::kNotRead),
+    Serve<inventory::OrvInvGetAttributesInGroup>(ORV_INVENTORY_SUBSYSTEM, ORV_INV_GET_ATTRIBUTES_IN_GROUP,
+                                                 "OrvInvGetAttributesInGroup", Body::kRead),
+    Serve<inventory::OrvInvBeginRead>(ORV_INVENTORY_SUBSYSTEM, ORV_INV_BEGIN_READ, "OrvInvBeginRead", Body::kNotRead),
+    Serve<inventory::OrvInvEndRead>(ORV_INVENTORY_SUBSYSTEM, ORV_INV_END_READ, "OrvInvEndRead", Body::kNotRead),
+    Serve<inventory::OrvInvReadData>(ORV_INVENTORY_SUBSYSTEM, ORV_INV_READ_DATA, "OrvInvReadData", Body::kRead),
+    Serve<inventory::OrvInvRefreshDatabase>(ORV_INVENTORY_SUBSYSTEM, ORV_INV_REFRESH_DATABASE,
+                                            "OrvInvRefreshDatabase", Body::kNotRead),
 };
 
 }  // namespace

@@ -50,13 +50,19 @@ void ReportUnsupported(const Dispatcher& d, uint32_t commandId) {
   if (d.tracesDelay) ORV_TRACE_LEVEL(0x8, "\nResponse delayed...");
 }
 
-// Runs the handler of `entry`. Sets *handler to the handler made, or leaves it
-// null when it could not be made; false when the command failed inside it (an
-// exception, or blocks that could not be allocated), traced.
+// Runs the handler of `entry` and completes its confirmation when it is ready.
+// Sets *handler to the handler made, or leaves it null when it could not be
+// made; false when the command failed inside it (an exception, or blocks that
+// could not be allocated), traced.
 bool RunHandler(const CommandEntry& entry, const void* block, const command::HandlerContext& context,
                 std::unique_ptr<DiscCallback>* handler) {
   try {
     *handler = entry.make(block, context);
+    // A finished confirmation is completed here, where what its completion
+    // writes can still fail the command cleanly.
+    DiscCallback* made = handler->get();
+    if (made && made->ready() == 1 && made->confirmation() && !made->confirmation()->isComplete())
+      made->confirmation()->MarkComplete();
   } catch (const std::exception& e) {
     ORV_TRACE(kErrorLevel, kErrorCategory, "\nError: %s - %s", entry.handlerName, e.what());
     return false;

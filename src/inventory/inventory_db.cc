@@ -8,6 +8,7 @@
 
 #include "diag/event_log.h"
 #include "diag/trace.h"
+#include "inventory/value_text.h"
 
 namespace orv::inventory {
 
@@ -18,24 +19,6 @@ constexpr uint32_t kTraceCategory = 0x100;  // inventory
 
 const char* const kFileNames[layout::kFileCount] = {"MACHINES.DAT", "TYPES.DAT", "VALUES.DAT"};
 const char* const kWellKnownDescriptions[] = {"Full Name", "LAN - Server Connection 1", "Processor - Type"};
-
-// A value text read as a decimal integer: leading white space, an optional sign,
-// then digits up to the first non-digit; no digits gives 0. Values beyond the
-// range of int32 are held at its ends.
-int32_t ParseDecimal(const std::string& text) {
-  size_t i = 0;
-  while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  int64_t value = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-    value = value * 10 + (text[i] - '0');
-    if (value > INT64_C(0x80000000)) value = INT64_C(0x80000000);
-  }
-  if (negative) value = -value;
-  if (value > INT32_MAX) value = INT32_MAX;
-  return static_cast<int32_t>(value);
-}
 
 }  // namespace
 
@@ -153,6 +136,19 @@ uint16_t InventoryDb::getComponentValue(uint32_t machineId, uint32_t typeId, std
   if (status != recordmgr::kStatusOk) return status;
   *value = valueRecord.description();
   return recordmgr::kStatusOk;
+}
+
+bool InventoryDb::nextType(uint32_t typeId, TypeInfo* out) {
+  if (!usable_) return false;
+  TypesKey0 key(typeId);
+  TypeRecord record;
+  if (Fetch(recordmgr::B_GET_GREATER, &record, &key) != recordmgr::kStatusOk) return false;
+  // A record manager that does not move on would hold a walk here for ever.
+  if (record.typeID() <= typeId) return false;
+  out->typeId = record.typeID();
+  out->typeOfType = record.typeOfType();
+  out->description = record.description();
+  return true;
 }
 
 bool InventoryDb::addressForMachineId(uint32_t machineId, std::string* address) {

@@ -54,6 +54,15 @@ class InventoryDb : public discovery::MachineDirectory {
   uint32_t machineIdForAddress(const std::string& address) override;
   // The value of a well-known item of a machine (getComponentValue of its type ID).
   uint16_t machineValue(uint32_t machineId, WellKnownItem item, std::string* value) override;
+  // The type that follows `typeId` in TYPES.DAT's type ID order (Get Greater on
+  // key 0): true and its ID, class and description; false at the end, or when
+  // the database is not usable.
+  struct TypeInfo {
+    uint32_t typeId = 0;
+    uint32_t typeOfType = 0;
+    std::string description;
+  };
+  bool nextType(uint32_t typeId, TypeInfo* out);
   // Walks every machine and keeps the largest values of attribute types 3 and 4;
   // true when one of them grew during this walk.
   bool scanForChanges();

@@ -3,22 +3,41 @@
 #include "protocol/ids.h"
 #include "protocol/layout.h"
 #include "protocol/names.h"
+#include "protocol/strings.h"
 
 namespace orv::protocol::internal {
 namespace {
 
 std::string InventoryCommandName(uint32_t id) { return CommandName(ORV_INVENTORY_SUBSYSTEM, id); }
 
+// The inventory reads its texts up to their NUL: each of the `count` counted
+// strings from `offset` (already checked to lie in the block) must hold one.
+Status Terminated(const BodyReader& r, uint64_t offset, uint32_t count, const char* label) {
+  for (uint32_t i = 0; i < count; ++i) {
+    CountedString s;
+    if (!ReadCountedString(r.sub(), offset, &s)) return Status::OutOfRange(std::string(label) + ": outside the block");
+    if (s.count != 0 && s.units.find(u'\0') == std::u16string::npos)
+      return Status::OutOfRange(std::string(label) + ": counted string at offset " + std::to_string(offset) +
+                                " has no NUL within its " + std::to_string(s.count) + " units");
+    offset += s.size();
+  }
+  return Status::Ok();
+}
+
 Status AttributeRequests(BodyReader& r, Fields* out) {
   namespace t = layout::inv::read_req;
   uint32_t count = 0, list = 0;
   ORV_RETURN_IF_ERROR(r.U32(r.whole(), t::kAttributeRequestList.offset, "attribute request list", &list));
   ORV_RETURN_IF_ERROR(r.Number(out, r.whole(), t::kNumAttributeRequestList.offset, "numAttributeRequestList", &count));
-  return r.StringList(&out->back(), list, count, "attributeRequest");
+  ORV_RETURN_IF_ERROR(r.StringList(&out->back(), list, count, "attributeRequest"));
+  return Terminated(r, list, count, "attributeRequest");
 }
 
 Status AttributesInGroupReq(BodyReader& r, Fields* out) {
-  return r.Str(out, r.whole(), layout::inv::attrs_req::kGroupClassString.offset, 0, "GroupClassString");
+  namespace t = layout::inv::attrs_req;
+  ORV_RETURN_IF_ERROR(r.Str(out, r.whole(), t::kGroupClassString.offset, 0, "GroupClassString"));
+  const uint32_t offset = t::kGroupClassString.GetOr(r.sub());
+  return offset != 0 ? Terminated(r, offset, 1, "GroupClassString") : Status::Ok();
 }
 
 Status BeginReadReq(BodyReader& r, Fields* out) {
