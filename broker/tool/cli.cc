@@ -79,8 +79,8 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine* out, st
         return false;
       }
     } else if (const Command* command = out->command.empty() ? nullptr : FindCommand(out->command)) {
-      bool needsValue = false;
-      if (!AcceptsOption(*command, name, &needsValue)) {
+      bool needsValue = false, repeats = false;
+      if (!AcceptsOption(*command, name, &needsValue, &repeats)) {
         *error = "unknown option " + name + " (" + out->command + " --help lists its options)";
         return false;
       }
@@ -89,10 +89,11 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine* out, st
         return false;
       }
       if (needsValue && !takeValue()) return false;
-      if (!out->commandOptions.emplace(name, needsValue ? value : std::string()).second) {
+      if (!repeats && out->commandOptions.count(name) != 0) {
         *error = name + " is given twice";
         return false;
       }
+      out->commandOptions.emplace(name, needsValue ? value : std::string());
     } else {
       *error = "unknown option " + name;
       return false;

@@ -158,5 +158,43 @@ TEST(MainTest, HelpAndUsageErrorsNeverLoadTheProvider) {
   EXPECT_NE(err.find("cannot load the provider"), std::string::npos) << err;
 }
 
+TEST(MainTest, InventoryCommandsCheckTheirArgumentsBeforeLoading) {
+  std::string out, err;
+  const std::string p = "--provider=/nonexistent/libOrv2Ld.so";
+  const struct {
+    std::vector<std::string> args;
+    const char* mention;
+  } cases[] = {
+      {{"inv-features", "x"}, "inv-features takes no arguments"},
+      {{"inv-attributes"}, "inv-attributes takes one argument, the group class"},
+      {{"inv-attributes", "A", "B"}, "inv-attributes takes one argument"},
+      {{"inv-attributes", ""}, "the group class is empty"},
+      {{"inv-read", "--group", "1", "--attr", "A/*", "B/*"}, "inv-read takes no arguments, only options"},
+      {{"inv-read"}, "no targets"},
+      {{"inv-read", "--system", "1", "--scope", "members", "--attr", "A/*"}, "it needs a --group"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {p};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    EXPECT_EQ(RunMain(args, &out, &err), 2) << c.args[0];
+    EXPECT_NE(err.find(c.mention), std::string::npos) << err;
+    EXPECT_NE(err.find("usage: orvbroker [OPTIONS] " + c.args[0]), std::string::npos) << err;
+    EXPECT_EQ(err.find("cannot load the provider"), std::string::npos) << err;
+  }
+  EXPECT_EQ(RunMain({p, "inv-read", "--help"}, &out, &err), 0);
+  EXPECT_EQ(out.rfind("usage: orvbroker [OPTIONS] inv-read (--group ID | --system ID)... [--scope subtree|members] "
+                      "--attr REQUEST...\n",
+                      0),
+            0u)
+      << out;
+  EXPECT_EQ(RunMain({p, "--help"}, &out, &err), 0);
+  for (const char* line : {"\n  inv-features  ", "\n  inv-attributes CLASS  ", "\n  inv-read (--group ID"})
+    EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
+
+  // Well-formed: now the provider is needed, and is missing.
+  EXPECT_EQ(RunMain({p, "inv-read", "--group", "1", "--attr", "DMI/DMTF|Processor|003/*/*"}, &out, &err), 3);
+  EXPECT_NE(err.find("cannot load the provider"), std::string::npos) << err;
+}
+
 }  // namespace
 }  // namespace orv::broker::tool

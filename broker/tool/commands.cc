@@ -1,5 +1,7 @@
 #include "broker/tool/commands.h"
 
+#include "broker/tool/target_args.h"
+
 namespace orv::broker::tool {
 namespace {
 
@@ -91,6 +93,43 @@ const std::vector<Command> kCommands = {
      "With --json the tree is one nested object. The first non-zero return code\n"
      "stops the walk (exit status 1).\n",
      RunTree, "--dot"},
+    {"inv-features", "", "list the inventory commands and group classes (ORV_INV_GET_SUPPORTED_FEATURES)",
+     "Sends ORV_INV_GET_SUPPORTED_FEATURES and shows how the provider keeps its\n"
+     "inventory (commandFeaturesSupported: ORV_INV_DATABASE), the inventory commands\n"
+     "it supports and the DMI group classes it can read, such as\n"
+     "\"DMI/DMTF|Processor|003\". A provider whose inventory database cannot be used\n"
+     "lists no group classes.\n",
+     RunInvFeatures, ""},
+    {"inv-attributes", "CLASS", "list the attributes of a DMI group (ORV_INV_GET_ATTRIBUTES_IN_GROUP)",
+     "Sends ORV_INV_GET_ATTRIBUTES_IN_GROUP for the group class CLASS (as\n"
+     "inv-features lists it, e.g. \"DMI/DMTF|Processor|003\"; quote it for the shell)\n"
+     "and shows the group's attribute IDs with their types (ULONG, STRING, DATETIME)\n"
+     "and its key attributes. A class no group has exactly is answered with return\n"
+     "code 27.\n",
+     RunInvAttributes, ""},
+    {"inv-read", "(--group ID | --system ID)... [--scope subtree|members] --attr REQUEST...",
+     "read inventory values of systems (ORV_INV_READ_DATA)",
+     "Sends ORV_INV_READ_DATA for the target systems and attribute requests given\n"
+     "and shows, for each system, each group read as a table: one line per row, one\n"
+     "column per attribute, headed by its number and type (1:ULONG  4:STRING); \"-\"\n"
+     "marks a value the row does not hold. Systems are shown with their Label when\n"
+     "the provider's discovery gives one.\n"
+     "  --group ID       a target group (may be repeated)\n"
+     "  --system ID      a target system (may be repeated)\n"
+     "  --scope subtree  every system below the groups, at any depth (default)\n"
+     "  --scope members  only the groups' own members\n"
+     "  --attr REQUEST   an attribute request (may be repeated; at least one):\n"
+     "                   CLASS/KEY.../ATTRIBUTE, \"*\" for all of them:\n"
+     "      \"DMI/DMTF|Processor|003/*/*\"           every row, every attribute\n"
+     "      \"DMI/DMTF|Processor|003/1/4\"           attribute 4 of the row of key 1\n"
+     "      \"DMI/DMTF|General Information|001/*\"   a group without keys\n"
+     "      \"DMI/DMTF|Disks|002/3/0/*\"             a group of two keys: one row\n"
+     "                   a class without version (\"DMI/DMTF|Processor|\") matches\n"
+     "                   any version\n"
+     "IDs are decimal or hexadecimal with 0x. The return code is that of the last\n"
+     "attribute request (30 too few keys, 31 too many, 33 a request that does not\n"
+     "parse, 12 or 13 an unknown group or system); each system has its own too.\n",
+     RunInvRead, "--attr=* " ORV_TARGET_OPTIONS},
     {"help", "[COMMAND]", "show this help, or the help of one command", "Shows the help of COMMAND, or the list of commands.\n",
      RunHelp, ""},
 };
@@ -120,16 +159,19 @@ std::string UsageLine(const Command& c) {
 
 const std::vector<Command>& Commands() { return kCommands; }
 
-bool AcceptsOption(const Command& command, std::string_view name, bool* takesValue) {
+bool AcceptsOption(const Command& command, std::string_view name, bool* takesValue, bool* repeats) {
   std::string_view list = command.options;
   while (!list.empty()) {
     const size_t blank = list.find(' ');
     std::string_view item = list.substr(0, blank);
     list = blank == std::string_view::npos ? std::string_view() : list.substr(blank + 1);
+    const bool again = item.size() > 1 && item.substr(item.size() - 2) == "=*";
+    if (again) item.remove_suffix(1);
     const bool value = !item.empty() && item.back() == '=';
     if (value) item.remove_suffix(1);
     if (!item.empty() && item == name) {
       *takesValue = value;
+      if (repeats) *repeats = again;
       return true;
     }
   }

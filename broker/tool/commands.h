@@ -2,8 +2,8 @@
 // arguments it takes, a one-line summary for the list, a help text, and the
 // function that runs it. Each area of the provider keeps its handlers in a file
 // of its own (frame_commands.cc: info, languages, set-language, raw;
-// disc_commands.cc: the discovery commands) and adds its rows to the table in
-// commands.cc.
+// disc_commands.cc: the discovery commands; inv_commands.cc: the inventory
+// commands) and adds its rows to the table in commands.cc.
 #ifndef ORV_BROKER_TOOL_COMMANDS_H_
 #define ORV_BROKER_TOOL_COMMANDS_H_
 
@@ -21,15 +21,16 @@ struct Command {
   const char* summary;  // one line
   const char* help;     // the full text for `help NAME`; lines end in "\n"
   int (*run)(Context& ctx, const std::vector<std::string>& args);
-  // The command's own options, blank-separated: "--name=" takes a value, "--name"
-  // is a switch ("--parent= --details= --dot"); "" for none. The command line
-  // hands them over in Context::commandOptions().
+  // The command's own options, blank-separated: "--name=" takes a value once,
+  // "--name=*" takes a value and may be given again, "--name" is a switch
+  // ("--parent= --details= --dot"); "" for none. The command line hands them over
+  // in Context::commandOptions().
   const char* options;
 };
 
 // True when `command` takes the option `name` ("--parent"); *takesValue says whether
-// it needs a value.
-bool AcceptsOption(const Command& command, std::string_view name, bool* takesValue);
+// it needs a value, *repeats whether it may be given more than once.
+bool AcceptsOption(const Command& command, std::string_view name, bool* takesValue, bool* repeats = nullptr);
 
 // Every sub-command, in the order the help lists them.
 const std::vector<Command>& Commands();
@@ -56,6 +57,11 @@ int RunGroupDetails(Context& ctx, const std::vector<std::string>& args);
 int RunSystemDetails(Context& ctx, const std::vector<std::string>& args);
 int RunDescribe(Context& ctx, const std::vector<std::string>& args);
 int RunTree(Context& ctx, const std::vector<std::string>& args);
+
+// Handlers of the inventory commands (inv_commands.cc).
+int RunInvFeatures(Context& ctx, const std::vector<std::string>& args);
+int RunInvAttributes(Context& ctx, const std::vector<std::string>& args);
+int RunInvRead(Context& ctx, const std::vector<std::string>& args);
 
 }  // namespace orv::broker::tool
 

@@ -53,6 +53,11 @@ int Context::Transfer(const std::vector<uint8_t>& request, Exchange* x) {
   return kExitOk;
 }
 
+const std::string* Context::option(const std::string& name) const {
+  auto it = commandOptions_.find(name);
+  return it == commandOptions_.end() ? nullptr : &it->second;
+}
+
 void Context::Print(const std::string& text) const {
   std::fwrite(text.data(), 1, text.size(), out_);
   std::fflush(out_);

@@ -35,8 +35,9 @@ struct GlobalOptions {
 };
 
 // A sub-command's own options (commands.h), by name with its dashes ("--parent"):
-// the value given, "" for a switch.
-using CommandOptions = std::map<std::string, std::string>;
+// the value given, "" for a switch. An option that may repeat ("--attr") has one
+// entry per time it was given, in the order given.
+using CommandOptions = std::multimap<std::string, std::string>;
 
 class Context {
  public:
@@ -47,6 +48,9 @@ class Context {
   FILE* err() const { return err_; }
   const CommandOptions& commandOptions() const { return commandOptions_; }
   void SetCommandOptions(CommandOptions options) { commandOptions_ = std::move(options); }
+  // The value of the command's option `name` ("--parent"), or null when it was not
+  // given; "" for a switch.
+  const std::string* option(const std::string& name) const;
 
   // Loads the provider unless loaded; false (with the reason on err) when that fails.
   bool LoadProvider();

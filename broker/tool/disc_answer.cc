@@ -1,5 +1,6 @@
 #include "broker/tool/disc_answer.h"
 
+#include "broker/tool/answer.h"
 #include "protocol/ids.h"
 #include "protocol/layout.h"
 #include "protocol/strings.h"
@@ -115,15 +116,9 @@ Status DecodeDescription(ByteView sub, DiscDescription* d) {
 
 Status DecodeDiscAnswer(ByteView block, DiscAnswer* out) {
   *out = DiscAnswer{};
-  const std::optional<protocol::BlockView> view = protocol::BlockView::Parse(block);
-  if (!view) return Status::InvalidArgument("the confirmation's header does not hold (" + std::to_string(block.size()) +
-                                            " bytes)");
-  out->header = view->header();
-  if (out->header.subsystemId != protocol::ORV_DISCOVERY_SUBSYSTEM)
-    return Status::InvalidArgument("the confirmation is not one of the discovery subsystem (subsystemID " +
-                                   std::to_string(out->header.subsystemId) + ")");
+  ByteView sub;
+  if (Status s = ParseAnswerHeader(block, protocol::ORV_DISCOVERY_SUBSYSTEM, &out->header, &sub); !s.ok()) return s;
   if (out->header.returnCode != 0) return Status::Ok();
-  const ByteView sub = view->subfunction();
   switch (out->header.commandId) {
     case protocol::ORV_DISC_GET_SUPPORTED_FEATURES: return DecodeFeatures(sub, &out->features);
     case protocol::ORV_DISC_GET_GROUPS:

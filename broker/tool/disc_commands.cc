@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "broker/tool/answer.h"
 #include "broker/tool/commands.h"
 #include "broker/tool/disc_answer.h"
 #include "broker/tool/disc_args.h"
@@ -15,46 +16,23 @@
 namespace orv::broker::tool {
 namespace {
 
-protocol::ByteView View(const std::vector<uint8_t>& v) { return protocol::ByteView(v.data(), v.size()); }
-
-std::string ReturnCodeText(uint32_t code) {
-  return "return code " + std::to_string(code) + " (" + protocol::ReturnCodeMessage(code) + ")";
-}
-
 // Sends `request` and takes its confirmation apart; answers an exit code, having
 // said why on err when it is not 0.
 int Exchange(Context& ctx, const std::vector<uint8_t>& request, DiscAnswer* answer) {
-  std::vector<uint8_t> cnf;
-  if (int rc = ctx.Send(request, &cnf); rc != kExitOk) return rc;
-  Status s = DecodeDiscAnswer(View(cnf), answer);
-  if (!s.ok()) {
-    ctx.Complain("the confirmation cannot be read: " + s.message());
-    std::fputs(BlockText(View(cnf), protocol::BodyForm::kConfirm, true).c_str(), ctx.err());
-    return kExitTransport;
-  }
-  return kExitOk;
+  return SendAndDecode(ctx, request, [answer](protocol::ByteView cnf) { return DecodeDiscAnswer(cnf, answer); });
 }
 
 // Sends `request` and shows its confirmation; exit status 1 for a non-zero return code.
 int SendAndShowDisc(Context& ctx, const std::vector<uint8_t>& request) {
   DiscAnswer a;
   if (int rc = Exchange(ctx, request, &a); rc != kExitOk) return rc;
-  ctx.Print(ctx.options().json ? DumpJson(DiscAnswerJson(a)) + "\n" : DiscAnswerText(a));
-  if (a.header.returnCode == 0) return kExitOk;
-  ctx.Complain(std::string(protocol::CommandName(a.header.subsystemId, a.header.commandId)) + " answered with " +
-               ReturnCodeText(a.header.returnCode));
-  return kExitReturnCode;
-}
-
-const std::string* Option(const Context& ctx, const char* name) {
-  auto it = ctx.commandOptions().find(name);
-  return it == ctx.commandOptions().end() ? nullptr : &it->second;
+  return ShowAnswer(ctx, a.header, ctx.options().json ? DumpJson(DiscAnswerJson(a)) + "\n" : DiscAnswerText(a));
 }
 
 // The value of --details, or `fallback`; false (with `error`) when it does not parse.
 bool Details(const Context& ctx, DetailKind kind, const char* fallback, std::vector<uint32_t>* out,
              std::string* error) {
-  const std::string* given = Option(ctx, "--details");
+  const std::string* given = ctx.option("--details");
   if (!ParseDetailList(given ? *given : fallback, kind, out, error)) {
     *error = "--details: " + *error;
     return false;
@@ -103,7 +81,7 @@ int RunGroups(Context& ctx, const std::vector<std::string>& args) {
   if (!args.empty()) return UsageError(ctx, command, "groups takes no arguments, only options");
   uint32_t parent = 0;
   std::string error;
-  if (const std::string* p = Option(ctx, "--parent"); p && !ParseId(*p, "--parent", &parent, &error))
+  if (const std::string* p = ctx.option("--parent"); p && !ParseId(*p, "--parent", &parent, &error))
     return UsageError(ctx, command, error);
   std::vector<uint32_t> details;
   if (!Details(ctx, DetailKind::kGroup, kDefaultGroupDetails, &details, &error)) return UsageError(ctx, command, error);
@@ -113,12 +91,12 @@ int RunGroups(Context& ctx, const std::vector<std::string>& args) {
 int RunSystems(Context& ctx, const std::vector<std::string>& args) {
   const Command& command = *FindCommand("systems");
   if (!args.empty()) return UsageError(ctx, command, "systems takes no arguments, only options");
-  const std::string* group = Option(ctx, "--group");
+  const std::string* group = ctx.option("--group");
   if (!group) return UsageError(ctx, command, "systems needs --group ID");
   uint32_t groupID = 0, subsystem = 0;
   std::string error;
   if (!ParseId(*group, "--group", &groupID, &error)) return UsageError(ctx, command, error);
-  const std::string* sub = Option(ctx, "--subsystem");
+  const std::string* sub = ctx.option("--subsystem");
   if (sub && !ParseId(*sub, "--subsystem", &subsystem, &error)) return UsageError(ctx, command, error);
   std::vector<uint32_t> details;
   if (!Details(ctx, DetailKind::kSystem, kDefaultSystemListDetails, &details, &error))
@@ -165,7 +143,7 @@ int RunDescribe(Context& ctx, const std::vector<std::string>& args) {
 int RunTree(Context& ctx, const std::vector<std::string>& args) {
   const Command& command = *FindCommand("tree");
   if (!args.empty()) return UsageError(ctx, command, "tree takes no arguments");
-  const bool dot = Option(ctx, "--dot") != nullptr;
+  const bool dot = ctx.option("--dot") != nullptr;
   if (dot && ctx.options().json) return UsageError(ctx, command, "--dot and --json exclude each other");
   ProviderTopology source(ctx);
   std::vector<TopologyNode> roots;

@@ -1,13 +1,8 @@
 #include "broker/tool/disc_render.h"
 
-#include <cinttypes>
-#include <cstdio>
-
-#include "broker/hex.h"
 #include "broker/tool/render.h"
 #include "protocol/ids.h"
 #include "protocol/names.h"
-#include "protocol/strings.h"
 
 namespace orv::broker::tool {
 namespace {
@@ -19,19 +14,8 @@ constexpr uint32_t kDetailType = 2;
 constexpr uint32_t kDetailAvailability = 3;
 constexpr uint32_t kDetailOrvSystems = 5;
 
-
-
 const char* DetailName(DetailKind kind, uint32_t id) {
   return kind == DetailKind::kGroup ? protocol::GroupDetailName(id) : protocol::SystemDetailName(id);
-}
-
-bool IsNumber(uint32_t type) {
-  return type == protocol::ORV_ULONG || type == protocol::ORV_UCHAR || type == protocol::ORV_USHORT ||
-         type == protocol::ORV_QUAD;
-}
-
-std::string OctetsHex(const std::string& octets) {
-  return FormatHex(protocol::ByteView(octets.data(), octets.size()));
 }
 
 std::string ValuesText(const std::vector<AttribValue>& values, DetailKind kind, int depth) {
@@ -49,17 +33,7 @@ json ValuesJson(const std::vector<AttribValue>& values, DetailKind kind) {
   return a;
 }
 
-std::string Plural(size_t n, const char* one, const char* many) {
-  return std::to_string(n) + " " + (n == 1 ? one : many);
-}
-
 }  // namespace
-
-std::string Hex32(uint32_t v) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "0x%08" PRIX32, v);
-  return buf;
-}
 
 std::string DetailMeaning(DetailKind kind, uint32_t attributeID, uint64_t number) {
   if (attributeID == kDetailType) {
@@ -82,68 +56,32 @@ std::string DetailMeaning(DetailKind kind, uint32_t attributeID, uint64_t number
 }
 
 std::string DiscValueText(const AttribValue& v, DetailKind kind) {
-  if (!v.known) return "(a value of undefined type " + std::to_string(v.type) + ")";
-  if (IsNumber(v.type)) {
-    std::string s = std::to_string(v.number);
-    const std::string meaning = DetailMeaning(kind, v.attributeID, v.number);
-    return meaning.empty() ? s : s + " (" + meaning + ")";
-  }
-  switch (v.type) {
-    case protocol::ORV_STRING: return Quoted(protocol::Utf16ToUtf8(v.text), true);
-    case protocol::ORV_OCTET:
-      return v.bytes.empty() ? "(no octets)" : Quoted(v.bytes, true) + " (octets " + OctetsHex(v.bytes) + ")";
-    case protocol::ORV_DATETIME: return Quoted(v.bytes, true);
-    case protocol::ORV_FLOAT:
-    case protocol::ORV_DOUBLE: {
-      char buf[40];
-      std::snprintf(buf, sizeof buf, "%.10g", v.real);
-      return buf;
-    }
-    default: return "(a value of undefined type " + std::to_string(v.type) + ")";
-  }
+  const std::string s = AttribValueText(v);
+  if (!v.known || !IsNumberType(v.type)) return s;
+  const std::string meaning = DetailMeaning(kind, v.attributeID, v.number);
+  return meaning.empty() ? s : s + " (" + meaning + ")";
 }
 
 json DiscValueJson(const AttribValue& v, DetailKind kind) {
-  json j{{"attributeID", v.attributeID}, {"name", DetailName(kind, v.attributeID)}};
-  j["type"] = protocol::AttribTypeName(v.type);
-  if (!v.known) {
-    j["value"] = nullptr;
-    return j;
-  }
-  if (IsNumber(v.type)) {
-    j["value"] = v.number;
+  json j = AttribValueJson(v);
+  j["attributeID"] = v.attributeID;
+  j["name"] = DetailName(kind, v.attributeID);
+  if (v.known && IsNumberType(v.type)) {
     const std::string meaning = DetailMeaning(kind, v.attributeID, v.number);
     if (!meaning.empty()) j["meaning"] = meaning;
-    return j;
-  }
-  switch (v.type) {
-    case protocol::ORV_STRING: j["value"] = protocol::Utf16ToUtf8(v.text); break;
-    case protocol::ORV_OCTET:
-      j["value"] = v.bytes;
-      j["hex"] = OctetsHex(v.bytes);
-      break;
-    case protocol::ORV_DATETIME: j["value"] = v.bytes; break;
-    default: j["value"] = v.real; break;
   }
   return j;
 }
 
 std::string DiscAnswerText(const DiscAnswer& a) {
   const protocol::Header& h = a.header;
-  std::string s = std::string(protocol::CommandName(h.subsystemId, h.commandId)) + " (" +
-                  protocol::SubsystemName(h.subsystemId) + ")\n";
-  s += "returnCode: " + std::to_string(h.returnCode) + " (" + protocol::ReturnCodeMessage(h.returnCode) + ")\n";
+  std::string s = AnswerHeadText(h);
   if (h.returnCode != 0) return s;
   switch (h.commandId) {
     case protocol::ORV_DISC_GET_SUPPORTED_FEATURES: {
       const DiscFeatures& f = a.features;
       s += "commandFeaturesSupported: " + Hex32(f.commandFeaturesSupported) + "\n";
-      s += "supported commands (" + std::to_string(f.commands.size()) + "):\n";
-      for (uint32_t c : f.commands)
-        s += "  " + std::to_string(c) + " " + protocol::CommandName(protocol::ORV_DISCOVERY_SUBSYSTEM, c) + "\n";
-      s += "proprietary commands (" + std::to_string(f.proprietary.size()) + ")" + (f.proprietary.empty() ? "\n" : ":\n");
-      for (const auto& [command, architecture] : f.proprietary)
-        s += "  " + Hex32(command) + " architecture " + std::to_string(architecture) + "\n";
+      s += CommandListsText(protocol::ORV_DISCOVERY_SUBSYSTEM, f.commands, f.proprietary);
       s += "group details (" + std::to_string(f.groupDetails.size()) + "):\n";
       for (uint32_t d : f.groupDetails) s += "  " + std::to_string(d) + " " + protocol::GroupDetailName(d) + "\n";
       s += "system details (" + std::to_string(f.systemDetails.size()) + "):\n";
@@ -181,27 +119,18 @@ std::string DiscAnswerText(const DiscAnswer& a) {
 
 json DiscAnswerJson(const DiscAnswer& a) {
   const protocol::Header& h = a.header;
-  json j{{"command", protocol::CommandName(h.subsystemId, h.commandId)},
-         {"subsystem", protocol::SubsystemName(h.subsystemId)},
-         {"returnCode", h.returnCode},
-         {"returnMessage", protocol::ReturnCodeMessage(h.returnCode)}};
+  json j = AnswerHeadJson(h);
   if (h.returnCode != 0) return j;
   switch (h.commandId) {
     case protocol::ORV_DISC_GET_SUPPORTED_FEATURES: {
       const DiscFeatures& f = a.features;
-      json commands = json::array();
-      for (uint32_t c : f.commands)
-        commands.push_back({{"commandID", c}, {"name", protocol::CommandName(protocol::ORV_DISCOVERY_SUBSYSTEM, c)}});
-      json proprietary = json::array();
-      for (const auto& [command, architecture] : f.proprietary)
-        proprietary.push_back({{"commandID", command}, {"commandArchitectureID", architecture}});
       json groupDetails = json::array(), systemDetails = json::array();
       for (uint32_t d : f.groupDetails) groupDetails.push_back({{"detail", d}, {"name", protocol::GroupDetailName(d)}});
       for (uint32_t d : f.systemDetails)
         systemDetails.push_back({{"detail", d}, {"name", protocol::SystemDetailName(d)}});
       j["features"] = {{"commandFeaturesSupported", f.commandFeaturesSupported},
-                       {"commands", commands},
-                       {"proprietaryCommands", proprietary},
+                       {"commands", CommandListJson(protocol::ORV_DISCOVERY_SUBSYSTEM, f.commands)},
+                       {"proprietaryCommands", ProprietaryJson(f.proprietary)},
                        {"groupDetails", groupDetails},
                        {"systemDetails", systemDetails}};
       return j;

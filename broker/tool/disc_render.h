@@ -27,13 +27,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "broker/tool/answer.h"
 #include "broker/tool/disc_answer.h"
 #include "broker/tool/disc_args.h"
 
 namespace orv::broker::tool {
-
-// An ID as the discovery answers show it: "0x0000001A".
-std::string Hex32(uint32_t v);
 
 // What a value of a detail means, "" when nothing more than the number:
 // Type 4 "group", 0 "server", 7 "workstation"; Availability 2 "off-line",
