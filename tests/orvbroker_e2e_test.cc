@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -331,6 +332,195 @@ TEST_F(OrvbrokerDiscoveryE2eTest, TreeShowsTheWholeConsole) {
   for (size_t at = out.find(" -> "); at != std::string::npos; at = out.find(" -> ", at + 1)) ++edges;
   EXPECT_EQ(nodes, 1u + 4 + 2 + 6) << out;
   EXPECT_EQ(edges, 16u) << out;
+}
+
+// The inventory commands on the example landscape's inventory: six machines,
+// one for each workstation (found by its address), none for the servers.
+class OrvbrokerInventoryE2eTest : public OrvbrokerDiscoveryE2eTest {
+ protected:
+  // The groups of a read's system, by group class.
+  static std::map<std::string, nlohmann::json> ByClass(const nlohmann::json& system) {
+    std::map<std::string, nlohmann::json> m;
+    for (const auto& g : system.value("groups", nlohmann::json::array())) m[g["groupClass"].get<std::string>()] = g;
+    return m;
+  }
+  // Every string value of a group's rows.
+  static std::vector<std::string> Strings(const nlohmann::json& group) {
+    std::vector<std::string> all;
+    if (!group.is_object()) return all;
+    for (const auto& row : group.value("rows", nlohmann::json::array()))
+      for (const auto& v : row)
+        if (v["type"] == "ORV_STRING") all.push_back(v["value"]);
+    return all;
+  }
+
+  static constexpr const char* kClasses[] = {
+      "DMI/DMTF|General Information|001", "DMI/DMTF|Processor|003",   "DMI/DMTF|Logical Memory|001",
+      "DMI/DMTF|Software Component Information|002", "DMI/DMTF|ComponentID|001", "DMI/DMTF|Parallel Ports|003",
+      "DMI/DMTF|Serial Ports|003",        "DMI/DMTF|Disks|002",       "DMI/DMTF|Logical Drives|001",
+      "DMI/DMTF|Mouse|003",               "DMI/DMTF|Keyboard|003",    "DMI/DMTF|System BIOS|001"};
+  // How many keys each group has, and so how an attribute request reads all of it.
+  static int Keys(const std::string& groupClass) {
+    for (const char* keyless : {"General Information", "Logical Memory", "Mouse", "Keyboard"})
+      if (groupClass.find(keyless) != std::string::npos) return 0;
+    return groupClass.find("Disks") != std::string::npos ? 2 : 1;
+  }
+  static std::string WholeGroup(const std::string& groupClass) {
+    return groupClass + (Keys(groupClass) == 0 ? "/*" : "/*/*");
+  }
+};
+
+TEST_F(OrvbrokerInventoryE2eTest, FeaturesListTheCommandsAndTheTwelveGroupClasses) {
+  nlohmann::json j = RunJson("inv-features");
+  EXPECT_EQ(j["command"], "ORV_INV_GET_SUPPORTED_FEATURES");
+  ASSERT_TRUE(j.contains("features")) << j.dump();
+  nlohmann::json& f = j["features"];
+  EXPECT_EQ(f["commandFeaturesSupported"], 2);
+  std::vector<uint32_t> commands;
+  for (const auto& c : f["commands"]) commands.push_back(c["commandID"]);
+  EXPECT_EQ(commands, (std::vector<uint32_t>{0, 1, 4}));
+  EXPECT_TRUE(f["proprietaryCommands"].empty());
+  EXPECT_EQ(f["groupClasses"], nlohmann::json(std::vector<std::string>(std::begin(kClasses), std::end(kClasses))));
+
+  std::string out;
+  EXPECT_EQ(Run("inv-features", &out), 0);
+  EXPECT_NE(out.find("commandFeaturesSupported: 0x00000002 (ORV_INV_DATABASE)\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("\nproprietary commands (0)\ngroup classes (12):\n  \"DMI/DMTF|General Information|001\"\n"),
+            std::string::npos)
+      << out;
+}
+
+TEST_F(OrvbrokerInventoryE2eTest, AttributesOfEveryGroupAndOfNone) {
+  for (const char* cls : kClasses) {
+    SCOPED_TRACE(cls);
+    nlohmann::json j = RunJson("inv-attributes " + ShellQuote(cls));
+    ASSERT_TRUE(j.contains("attributes")) << j.dump();
+    ASSERT_FALSE(j["attributes"].empty()) << j.dump();
+    for (const auto& a : j["attributes"])
+      EXPECT_TRUE(a["typeID"] == 0 || a["typeID"] == 6 || a["typeID"] == 8) << a.dump();  // ULONG, STRING, DATETIME
+    EXPECT_EQ(j["keyIDs"].size(), static_cast<size_t>(Keys(cls))) << j.dump();
+  }
+  std::string out;
+  EXPECT_EQ(Run("inv-attributes 'DMI/DMTF|Processor|003'", &out), 0);
+  EXPECT_NE(out.find(" (key)\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("\nkeys (1): "), std::string::npos) << out;
+
+  // Only a class a group has exactly: not another name, nor one without its version.
+  for (const char* cls : {"DMI/DMTF|Printer|001", "DMI/DMTF|Processor|", "dmi/dmtf|processor|003"}) {
+    SCOPED_TRACE(cls);
+    nlohmann::json bad = RunJson("inv-attributes " + ShellQuote(cls), 1);
+    EXPECT_EQ(bad["returnCode"], 27);
+    EXPECT_EQ(bad["returnMessage"], "Unsupported DMI Group Class");
+    EXPECT_FALSE(bad.contains("attributes"));
+  }
+}
+
+TEST_F(OrvbrokerInventoryE2eTest, ReadAWholeWorkstation) {
+  const uint32_t fs1 = GroupId("--parent " + std::to_string(GroupId("", "Head Office")), "FS1");
+  const uint32_t admin = SystemId(fs1, "ADMIN-PC");
+  std::string attrs;
+  for (const char* cls : kClasses) attrs += " --attr " + ShellQuote(WholeGroup(cls));
+
+  nlohmann::json j = RunJson("inv-read --system " + std::to_string(admin) + attrs);
+  EXPECT_EQ(j["command"], "ORV_INV_READ_DATA");
+  EXPECT_EQ(j["returnCode"], 0);
+  ASSERT_EQ(j["systems"].size(), 1u) << j.dump(2);
+  nlohmann::json& pc = j["systems"][0];
+  EXPECT_EQ(pc["systemID"], admin);
+  EXPECT_EQ(pc["name"], "ADMIN-PC");
+  EXPECT_EQ(pc["returnCode"], 0);
+  auto groups = ByClass(pc);
+  EXPECT_EQ(groups.size(), std::size(kClasses)) << pc.dump(2);
+  for (const char* cls : kClasses) EXPECT_TRUE(groups.count(cls)) << cls;
+  EXPECT_EQ(groups["DMI/DMTF|General Information|001"]["rows"].size(), 1u);
+  ASSERT_EQ(groups["DMI/DMTF|Processor|003"]["rows"].size(), 1u);
+  EXPECT_EQ(Strings(groups["DMI/DMTF|Processor|003"]), std::vector<std::string>{"Pentium Pro"});
+  for (const auto& [cls, g] : groups)
+    for (const auto& row : g["rows"])
+      for (const auto& v : row)
+        EXPECT_TRUE(v["type"] == "ORV_ULONG" || v["type"] == "ORV_STRING" || v["type"] == "ORV_DATETIME")
+            << cls << ": " << v.dump();
+
+  // The text: the system with its label, each group as a table.
+  std::string out;
+  EXPECT_EQ(Run("inv-read --system " + std::to_string(admin) + attrs, &out), 0);
+  char line[96];
+  std::snprintf(line, sizeof line, "  system 0x%08X \"ADMIN-PC\": returnCode 0 (Success), 12 groups\n", admin);
+  EXPECT_NE(out.find(line), std::string::npos) << out;
+  EXPECT_NE(out.find("    group \"DMI/DMTF|Processor|003\": 1 row\n      1:ULONG"), std::string::npos) << out;
+  EXPECT_NE(out.find("\"Pentium Pro\""), std::string::npos) << out;
+}
+
+TEST_F(OrvbrokerInventoryE2eTest, OneAttributeAcrossAGroup) {
+  const uint32_t office = GroupId("", "Head Office");
+  const uint32_t fs1 = GroupId("--parent " + std::to_string(office), "FS1");
+  const std::map<std::string, std::string> types = {
+      {"ADMIN-PC", "Pentium Pro"}, {"PC-ROE", "Pentium"}, {"PC-DOE", "486DX2"}, {"PC-WEBER", "386DX"}};
+
+  // The processor type of each of FS1's workstations, and only that value.
+  nlohmann::json j = RunJson("inv-read --group " + std::to_string(fs1) + " --attr 'DMI/DMTF|Processor|003/1/4'");
+  EXPECT_EQ(j["returnCode"], 0);
+  std::map<std::string, std::string> got;
+  ASSERT_TRUE(j.contains("systems")) << j.dump();
+  for (const auto& sys : j["systems"]) {
+    SCOPED_TRACE(sys.dump());
+    ASSERT_TRUE(sys.contains("name"));
+    ASSERT_EQ(sys["groups"].size(), 1u);
+    const nlohmann::json& rows = sys["groups"][0]["rows"];
+    ASSERT_EQ(rows.size(), 1u);
+    ASSERT_EQ(rows[0].size(), 1u);
+    EXPECT_EQ(rows[0][0]["attributeID"], 4);
+    got[sys["name"]] = rows[0][0]["value"];
+  }
+  EXPECT_EQ(got, types);
+
+  // A class without version reads the same; --scope members takes a group's own
+  // members only: Engineering's two workstations.
+  nlohmann::json any = RunJson("inv-read --group " + std::to_string(fs1) + " --attr 'DMI/DMTF|Processor|/1/4'");
+  EXPECT_EQ(any["systems"].size(), types.size());
+  const uint32_t engineering = GroupId("--parent " + std::to_string(office), "Engineering");
+  nlohmann::json members =
+      RunJson("inv-read --group " + std::to_string(engineering) + " --scope members --attr 'DMI/DMTF|Processor|003/1/4'");
+  std::vector<std::string> names;
+  for (const auto& sys : members["systems"]) names.push_back(sys.value("name", ""));
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"PC-DOE", "PC-WEBER"}));
+
+  std::string out;
+  EXPECT_EQ(Run("inv-read --group " + std::to_string(fs1) + " --attr 'DMI/DMTF|Processor|003/1/4'", &out), 0);
+  EXPECT_NE(out.find("\n      4:STRING\n      \"486DX2\"\n"), std::string::npos) << out;
+}
+
+TEST_F(OrvbrokerInventoryE2eTest, ReturnCodesOfTheLastRequestAndOfUnknownTargets) {
+  const uint32_t fs1 = GroupId("--parent " + std::to_string(GroupId("", "Head Office")), "FS1");
+  const std::string pc = "--system " + std::to_string(SystemId(fs1, "PC-ROE"));
+  const struct {
+    std::string args;
+    uint32_t code;
+  } cases[] = {
+      {pc + " --attr 'DMI/DMTF|Processor|003/*'", 30},                   // too few keys
+      {pc + " --attr 'DMI/DMTF|General Information|001/*/*'", 31},       // too many keys
+      {pc + " --attr 'no request at all'", 33},
+      {"--system 0x7777 --attr 'DMI/DMTF|Processor|003/*/*'", 13},
+      {"--group 0x7777 --attr 'DMI/DMTF|Processor|003/*/*'", 12},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    nlohmann::json j = RunJson("inv-read " + c.args, 1);
+    EXPECT_EQ(j["returnCode"], c.code) << j.dump(2);
+  }
+
+  // The code is the last request's: a good read before a bad one still brings its table.
+  nlohmann::json last =
+      RunJson("inv-read " + pc + " --attr 'DMI/DMTF|Processor|003/*/*' --attr 'DMI/DMTF|Mouse|003/*/*'", 1);
+  EXPECT_EQ(last["returnCode"], 31);
+  ASSERT_EQ(last["systems"].size(), 1u) << last.dump(2);
+  EXPECT_TRUE(ByClass(last["systems"][0]).count("DMI/DMTF|Processor|003")) << last.dump(2);
+  nlohmann::json good =
+      RunJson("inv-read " + pc + " --attr 'DMI/DMTF|Mouse|003/*/*' --attr 'DMI/DMTF|Processor|003/*/*'");
+  EXPECT_EQ(good["returnCode"], 0);
+  ASSERT_EQ(good["systems"].size(), 1u) << good.dump(2);
+  EXPECT_EQ(Strings(ByClass(good["systems"][0])["DMI/DMTF|Processor|003"]), std::vector<std::string>{"Pentium"});
 }
 
 // A console where names repeat: a nested group named like its parent (so it
