@@ -433,8 +433,9 @@ TEST_F(OrvbrokerInventoryE2eTest, ReadAWholeWorkstation) {
   EXPECT_EQ(groups.size(), std::size(kClasses)) << pc.dump(2);
   for (const char* cls : kClasses) EXPECT_TRUE(groups.count(cls)) << cls;
   EXPECT_EQ(groups["DMI/DMTF|General Information|001"]["rows"].size(), 1u);
-  ASSERT_EQ(groups["DMI/DMTF|Processor|003"]["rows"].size(), 1u);
-  EXPECT_EQ(Strings(groups["DMI/DMTF|Processor|003"]), std::vector<std::string>{"Pentium Pro"});
+  // The processor and its math coprocessor.
+  ASSERT_EQ(groups["DMI/DMTF|Processor|003"]["rows"].size(), 2u);
+  EXPECT_EQ(Strings(groups["DMI/DMTF|Processor|003"]), (std::vector<std::string>{"Pentium Pro", "Integrated"}));
   for (const auto& [cls, g] : groups)
     for (const auto& row : g["rows"])
       for (const auto& v : row)
@@ -447,7 +448,7 @@ TEST_F(OrvbrokerInventoryE2eTest, ReadAWholeWorkstation) {
   char line[96];
   std::snprintf(line, sizeof line, "  system 0x%08X \"ADMIN-PC\": returnCode 0 (Success), 12 groups\n", admin);
   EXPECT_NE(out.find(line), std::string::npos) << out;
-  EXPECT_NE(out.find("    group \"DMI/DMTF|Processor|003\": 1 row\n      1:ULONG"), std::string::npos) << out;
+  EXPECT_NE(out.find("    group \"DMI/DMTF|Processor|003\": 2 rows\n      1:ULONG"), std::string::npos) << out;
   EXPECT_NE(out.find("\"Pentium Pro\""), std::string::npos) << out;
 }
 
@@ -499,7 +500,8 @@ TEST_F(OrvbrokerInventoryE2eTest, ReturnCodesOfTheLastRequestAndOfUnknownTargets
     uint32_t code;
   } cases[] = {
       {pc + " --attr 'DMI/DMTF|Processor|003/*'", 30},                   // too few keys
-      {pc + " --attr 'DMI/DMTF|General Information|001/*/*'", 31},       // too many keys
+      {pc + " --attr 'DMI/DMTF|Processor|003/1/2/*'", 31},               // too many keys
+      {pc + " --attr 'DMI/DMTF|Disks|002/*/0/*'", 31},                   // "*" among two keys
       {pc + " --attr 'no request at all'", 33},
       {"--system 0x7777 --attr 'DMI/DMTF|Processor|003/*/*'", 13},
       {"--group 0x7777 --attr 'DMI/DMTF|Processor|003/*/*'", 12},
@@ -510,17 +512,19 @@ TEST_F(OrvbrokerInventoryE2eTest, ReturnCodesOfTheLastRequestAndOfUnknownTargets
     EXPECT_EQ(j["returnCode"], c.code) << j.dump(2);
   }
 
-  // The code is the last request's: a good read before a bad one still brings its table.
+  // The code is the last request's: a system whose last request fails gets no
+  // table; one whose earlier request failed gets the table of the good ones.
   nlohmann::json last =
-      RunJson("inv-read " + pc + " --attr 'DMI/DMTF|Processor|003/*/*' --attr 'DMI/DMTF|Mouse|003/*/*'", 1);
+      RunJson("inv-read " + pc + " --attr 'DMI/DMTF|Processor|003/*/*' --attr 'DMI/DMTF|Mouse|003/1/2'", 1);
   EXPECT_EQ(last["returnCode"], 31);
-  ASSERT_EQ(last["systems"].size(), 1u) << last.dump(2);
-  EXPECT_TRUE(ByClass(last["systems"][0]).count("DMI/DMTF|Processor|003")) << last.dump(2);
+  EXPECT_EQ(last["systems"].size(), 0u) << last.dump(2);
   nlohmann::json good =
-      RunJson("inv-read " + pc + " --attr 'DMI/DMTF|Mouse|003/*/*' --attr 'DMI/DMTF|Processor|003/*/*'");
+      RunJson("inv-read " + pc + " --attr 'DMI/DMTF|Mouse|003/1/2' --attr 'DMI/DMTF|Processor|003/*/*'");
   EXPECT_EQ(good["returnCode"], 0);
   ASSERT_EQ(good["systems"].size(), 1u) << good.dump(2);
-  EXPECT_EQ(Strings(ByClass(good["systems"][0])["DMI/DMTF|Processor|003"]), std::vector<std::string>{"Pentium"});
+  auto groups = ByClass(good["systems"][0]);
+  EXPECT_FALSE(groups.count("DMI/DMTF|Mouse|003")) << good.dump(2);
+  EXPECT_EQ(Strings(groups["DMI/DMTF|Processor|003"]), (std::vector<std::string>{"Pentium", "Integrated"}));
 }
 
 // A console where names repeat: a nested group named like its parent (so it
