@@ -76,6 +76,32 @@ struct Grow {
   }
 };
 
+// A confirmation that writes its body when it is completed (as the inventory
+// read writes its tables).
+class LateCmd : public PlainCmd {
+ public:
+  using PlainCmd::PlainCmd;
+  void MarkComplete() override {
+    if (!isComplete()) {
+      const std::vector<uint8_t> big(10000, 0xCD);
+      AppendBytes(big.data(), static_cast<uint32_t>(big.size()));
+    }
+    PlainCmd::MarkComplete();
+  }
+};
+
+class LateHandler : public DiscCallback {
+ public:
+  LateHandler(const void* block, const HandlerContext&) {
+    if (!StartBlocks(block, &req_, &cnf_)) return;
+    cnf_->StartSubfunction(16);
+  }
+
+ private:
+  PlainCmd* req_ = nullptr;
+  LateCmd* cnf_ = nullptr;
+};
+
 std::unique_ptr<DiscCallback> NeverMade(const void*, const HandlerContext&) { return nullptr; }
 
 class DispatchTest : public ::testing::Test {
@@ -173,6 +199,8 @@ TEST_F(DispatchTest, BlocksThatCannotBeAllocatedEndTheCommandCleanly) {
       {"confirmation", 1, 1, Table<Finish>(), true},
       {"growth of the confirmation", 2, 1, Table<Grow>(), true},
       {"confirmation and the bare reply", 1, -1, Table<Finish>(), false},
+      {"growth when the confirmation is completed", 2, 1,
+       {Serve<LateHandler>(ORV_DISCOVERY_SUBSYSTEM, ORV_DISC_GET_GROUPS, "LateHandler", Body::kRead)}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
