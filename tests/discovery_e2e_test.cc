@@ -97,13 +97,7 @@ class DiscoveryE2eTest : public LandscapeTest {
     return o;
   }
 
-  Reply Ask(const std::vector<uint8_t>& request) {
-    broker::Exchange x;
-    Reply r;
-    if (Exchange(request, &x)) r.block = x.confirmation;
-    EXPECT_EQ(r.subFuncLen() + protocol::hdr::kHeaderLen.GetOr(r.view()), r.block.size()) << "subFuncLen";
-    return r;
-  }
+  Reply Ask(const std::vector<uint8_t>& request) { return Reply{Confirm(request)}; }
 
   // Rewrites the console while the provider runs.
   void ChangeSite(const Site& site) {

@@ -86,17 +86,7 @@ class InventoryReadE2eTest : public LandscapeTest {
     return o;
   }
 
-  Reply Ask(const std::vector<uint8_t>& request) {
-    broker::Exchange x;
-    Reply r;
-    if (Exchange(request, &x)) r.block = x.confirmation;
-    EXPECT_EQ(r.subFuncLen() + protocol::hdr::kHeaderLen.GetOr(r.view()), r.block.size()) << "subFuncLen";
-    return r;
-  }
-  protocol::ByteView Sub(const Reply& r) const {
-    const uint32_t headerLen = protocol::hdr::kHeaderLen.GetOr(r.view());
-    return protocol::ByteView(r.block.data() + headerLen, r.block.size() - headerLen);
-  }
+  Reply Ask(const std::vector<uint8_t>& request) { return Reply{Confirm(request)}; }
 
   // The IDs the console walk gives: the group and its systems by name.
   uint32_t Office() {
@@ -123,7 +113,7 @@ class InventoryReadE2eTest : public LandscapeTest {
     ReadResult out;
     out.rc = r.rc();
     std::vector<protocol::InvSysTable> tables;
-    const Status s = protocol::DecodeInvReadTables(Sub(r), &tables);
+    const Status s = protocol::DecodeInvReadTables(r.sub(), &tables);
     EXPECT_TRUE(s.ok()) << s.ToString();
     for (const auto& t : tables) {
       EXPECT_EQ(t.retCode, 0u);
@@ -144,7 +134,7 @@ class InventoryReadE2eTest : public LandscapeTest {
 TEST_F(InventoryReadE2eTest, FeaturesNameTheThreeCommandsAndTheTwelveGroups) {
   const Reply r = Ask(protocol::InvGetSupportedFeaturesRequest().Finish());
   EXPECT_EQ(r.rc(), 0u);
-  const protocol::ByteView sub = Sub(r);
+  const protocol::ByteView sub = r.sub();
   uint32_t classes = 0;
   for (const char16_t* c :
        {u"DMI/DMTF|General Information|001", u"DMI/DMTF|Processor|003", u"DMI/DMTF|Logical Memory|001",
@@ -184,7 +174,7 @@ TEST_F(InventoryReadE2eTest, AttributesInGroup) {
     const Reply r = Ask(protocol::InvGetAttributesInGroupRequest(c.groupClass).Finish());
     const std::string name = protocol::Utf16ToUtf8(c.groupClass);
     EXPECT_EQ(r.rc(), c.rc) << name;
-    const protocol::ByteView sub = Sub(r);
+    const protocol::ByteView sub = r.sub();
     const uint32_t n = inv::attrs_cnf::kNumAttributeIDs.GetOr(sub);
     std::vector<uint32_t> ids, types, keys;
     EXPECT_TRUE(protocol::ReadU32List(sub, inv::attrs_cnf::kAttributeIDList.GetOr(sub), n, &ids).ok()) << name;
@@ -281,7 +271,7 @@ TEST_F(InventoryReadE2eTest, BeginEndAndRefreshAreNotCommandsOfThisProvider) {
     EXPECT_EQ(r.rc(), protocol::ORV_INVALID_COMMAND_ID);
     EXPECT_EQ(r.subFuncLen(), size);
     if (size == 20) {
-      EXPECT_EQ(inv::query::kQueryID.GetOr(Sub(r)), 0u);
+      EXPECT_EQ(inv::query::kQueryID.GetOr(r.sub()), 0u);
     }
   }
 }

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "platform/paths.h"
+#include "protocol/block.h"
 
 namespace orv::e2e {
 namespace fs = std::filesystem;
@@ -144,6 +145,16 @@ bool LandscapeTest::Exchange(const std::vector<uint8_t>& request, broker::Exchan
   Status s = host_.Send(request, options, out);
   EXPECT_TRUE(s.ok()) << s.ToString();
   return s.ok();
+}
+
+std::vector<uint8_t> LandscapeTest::Confirm(const std::vector<uint8_t>& request) {
+  broker::Exchange x;
+  if (!Exchange(request, &x)) return {};
+  const protocol::ByteView block(x.confirmation.data(), x.confirmation.size());
+  const uint32_t headerLen = protocol::hdr::kHeaderLen.GetOr(block);
+  EXPECT_EQ(headerLen + protocol::sub::kSubFuncLen.GetOr(block.From(headerLen)), x.confirmation.size())
+      << "subFuncLen";
+  return x.confirmation;
 }
 
 }  // namespace orv::e2e

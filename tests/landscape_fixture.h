@@ -116,6 +116,9 @@ class LandscapeTest : public ::testing::Test {
   // in out->confirmation. Adds a test failure and answers false otherwise.
   bool Exchange(const std::vector<uint8_t>& request, broker::Exchange* out,
                 std::chrono::milliseconds timeout = std::chrono::seconds(30));
+  // The confirmation of `request`, whose subFuncLen must account for the whole
+  // block; empty (and a test failure) when there is none.
+  std::vector<uint8_t> Confirm(const std::vector<uint8_t>& request);
 
   std::unique_ptr<Landscape> landscape_;
   broker::ProviderHost host_;

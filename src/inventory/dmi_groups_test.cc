@@ -13,22 +13,17 @@
 #include "diag/event_log.h"
 #include "discovery/target_collector.h"
 #include "discovery/topo_node.h"
-#include "inventory/testdata/fake_wbtrv32.h"
+#include "inventory/testdata/fake_record_manager_test.h"
 #include "platform/module.h"
 #include "protocol/attrib.h"
 #include "protocol/ids.h"
 #include "protocol/strings.h"
 #include "util/testing/scoped_temp_dir.h"
 
-extern "C" const OrvStringResource OrvStringResources[];
-
 namespace orv::inventory {
 namespace {
 
-std::string FakeRecordManager() {
-  const char* build = ::getenv("ORV_BUILD_DIR");
-  return (build != nullptr ? std::string(build) + "/testlibs" : std::string(ORV_TESTLIBS_DIR)) + "/fake_wbtrv32.so";
-}
+using testing::FakeRecordManager;
 
 // A system table as text: one line per group, "Class: [id=value ...] [...]",
 // strings quoted.
@@ -62,30 +57,15 @@ class Tables : public SystemTableSink {
   std::vector<OrvInvSysAttribTable> tables;
 };
 
-class DmiGroupsTest : public ::testing::Test {
+class DmiGroupsTest : public testing::FakeRecordManagerTest {
  protected:
   void SetUp() override {
-    ASSERT_NE(OrvStringResources[0].text, nullptr);
-    log_ = std::make_unique<diag::EventLog>(nullptr, dir_.path() + "/");
-    diag::EventLog::SetInstance(log_.get());
-    ASSERT_TRUE(platform::LoadLibrary(FakeRecordManager(), &fake_).ok()) << FakeRecordManager();
-    Fn(&reset_, "FakeBtrReset");
-    Fn(&addMachine_, "FakeBtrAddMachine");
-    Fn(&addType_, "FakeBtrAddType");
-    Fn(&addValue_, "FakeBtrAddValue");
-    reset_();
+    FakeRecordManagerTest::SetUp();
     addType_(1, 0, "Address");
   }
   void TearDown() override {
     groups_.reset();
-    diag::EventLog::SetInstance(nullptr);
-    log_.reset();
-    platform::FreeLibrary(fake_);
-  }
-  template <typename F>
-  void Fn(F* f, const char* name) {
-    *f = reinterpret_cast<F>(platform::GetProcAddress(fake_, name));
-    ASSERT_NE(*f, nullptr) << name;
+    FakeRecordManagerTest::TearDown();
   }
 
   // The type ID of `description`, made on first use (IDs from 100, or as given).
@@ -190,13 +170,6 @@ class DmiGroupsTest : public ::testing::Test {
     Counter(1, 5);
   }
 
-  orv::testing::ScopedTempDir dir_{"orv-dmi"};
-  std::unique_ptr<diag::EventLog> log_;
-  platform::ModuleHandle fake_ = nullptr;
-  FakeBtrResetFn reset_ = nullptr;
-  FakeBtrAddMachineFn addMachine_ = nullptr;
-  FakeBtrAddTypeFn addType_ = nullptr;
-  FakeBtrAddValueFn addValue_ = nullptr;
   std::map<std::string, uint32_t> types_;
   std::map<uint32_t, uint32_t> counters_;  // machine -> value object of its attribute 3
   uint32_t nextType_ = 100;
@@ -402,10 +375,7 @@ TEST_F(DmiGroupsTest, AGroupWithoutRowsDescribesTheRowsItWouldHave) {
 }
 
 TEST_F(DmiGroupsTest, AnUnusableDatabaseHasNoGroups) {
-  auto setVersionStatus = reinterpret_cast<FakeBtrSetVersionStatusFn>(
-      platform::GetProcAddress(fake_, "FakeBtrSetVersionStatus"));
-  ASSERT_NE(setVersionStatus, nullptr);
-  setVersionStatus(20);
+  setVersionStatus_(20);
   FullMachine();
   DmiGroups& g = Open();
   EXPECT_EQ(g.numGroups(), 0u);

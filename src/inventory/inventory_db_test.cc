@@ -10,68 +10,23 @@
 
 #include "diag/event_log.h"
 #include "inventory/dmi_groups.h"
-#include "inventory/testdata/fake_wbtrv32.h"
+#include "inventory/testdata/fake_record_manager_test.h"
 #include "platform/module.h"
 #include "util/testing/scoped_temp_dir.h"
-
-// The provider's string table, linked into this program for the event log's messages.
-extern "C" const OrvStringResource OrvStringResources[];
 
 namespace orv::inventory {
 namespace {
 
 constexpr const char* kDir = "C:\\LANDesk\\Database\\";
 
-std::string FakeRecordManager() {
-  const char* build = ::getenv("ORV_BUILD_DIR");
-  return (build != nullptr ? std::string(build) + "/testlibs" : std::string(ORV_TESTLIBS_DIR)) + "/fake_wbtrv32.so";
-}
+using testing::FakeRecordManager;
 
-// An event log in a folder of its own and the stand-in record manager, loaded
-// by the test too so that its state lives as long as the test.
-class InventoryDbTest : public ::testing::Test {
+// The stand-in record manager and an event log of the test's own.
+class InventoryDbTest : public testing::FakeRecordManagerTest {
  protected:
-  void SetUp() override {
-    ASSERT_NE(OrvStringResources[0].text, nullptr);  // links the table in
-    ASSERT_FALSE(dir_.path().empty());
-    log_ = std::make_unique<diag::EventLog>(nullptr, dir_.path() + "/");
-    diag::EventLog::SetInstance(log_.get());
-
-    ASSERT_TRUE(platform::LoadLibrary(FakeRecordManager(), &fake_).ok()) << FakeRecordManager();
-    reset_ = Fn<FakeBtrResetFn>("FakeBtrReset");
-    setVersionStatus_ = Fn<FakeBtrSetVersionStatusFn>("FakeBtrSetVersionStatus");
-    failOpen_ = Fn<FakeBtrFailOpenFn>("FakeBtrFailOpen");
-    addMachine_ = Fn<FakeBtrAddMachineFn>("FakeBtrAddMachine");
-    addType_ = Fn<FakeBtrAddTypeFn>("FakeBtrAddType");
-    addValue_ = Fn<FakeBtrAddValueFn>("FakeBtrAddValue");
-    calls_ = Fn<FakeBtrCallsFn>("FakeBtrCalls");
-    clearCalls_ = Fn<FakeBtrClearCallsFn>("FakeBtrClearCalls");
-    reset_();
-  }
-  void TearDown() override {
-    diag::EventLog::SetInstance(nullptr);
-    log_.reset();
-    platform::FreeLibrary(fake_);
-  }
-
-  template <typename F>
-  F Fn(const char* name) {
-    void* f = platform::GetProcAddress(fake_, name);
-    EXPECT_NE(f, nullptr) << name;
-    return reinterpret_cast<F>(f);
-  }
-
   std::unique_ptr<InventoryDb> Open(const std::string& directory = kDir) {
     return std::make_unique<InventoryDb>(directory, FakeRecordManager());
   }
-
-  std::string Log() {
-    std::ifstream in(dir_.File("Orv2Ld.log"));
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  std::string Calls() { return calls_(); }
 
   // Three machines and the items the lookups below read.
   //   machine 1: Full Name "ALPHA", address "10.0.0.1" (second record), attributes 3 "512", 4 "2048"
@@ -110,17 +65,6 @@ class InventoryDbTest : public ::testing::Test {
     addValue_(501, 1, "10.0.0.7");
   }
 
-  orv::testing::ScopedTempDir dir_{"orv-inventory"};
-  std::unique_ptr<diag::EventLog> log_;
-  platform::ModuleHandle fake_ = nullptr;
-  FakeBtrResetFn reset_ = nullptr;
-  FakeBtrSetVersionStatusFn setVersionStatus_ = nullptr;
-  FakeBtrFailOpenFn failOpen_ = nullptr;
-  FakeBtrAddMachineFn addMachine_ = nullptr;
-  FakeBtrAddTypeFn addType_ = nullptr;
-  FakeBtrAddValueFn addValue_ = nullptr;
-  FakeBtrCallsFn calls_ = nullptr;
-  FakeBtrClearCallsFn clearCalls_ = nullptr;
 };
 
 TEST_F(InventoryDbTest, OpensTheThreeFilesInOrderAndClosesAndStopsAtUnload) {
