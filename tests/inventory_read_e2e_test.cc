@@ -46,7 +46,7 @@ const char kInventory[] = R"({
       "Coprocessor - Math": "Integrated", "Memory - XMS - XMS Version": "3.0",
       "Mouse - Interrupt Line": "IRQ 12", "Keyboard - Type": "Enhanced", "BIOS - Date": "1/2/95",
       "LPT Ports - LPT1 Address": "0x378", "LPT Ports - LPT3 Address": "0x3BC",
-      "Fixed Drive 0 - Heads": "16", "Fixed Drive 0 - Size": "540",
+      "Fixed Drive 0 - Heads": "16", "Fixed Drive 0 - Size": "540", "Fixed Drive 2 - Heads": "8",
       "Floppy Drive 0 - Heads": "2", "Floppy Drive 0 - Type": "2.88 MB", "CDROM Drive 0": "Present",
       "Logical Drive C - Size": "540", "Logical Drive C - Free": "100",
       "Microsoft Word": "7.0", "Cfg - AUTOEXEC.BAT": "1.0"}},
@@ -220,7 +220,8 @@ TEST_F(InventoryReadE2eTest, ConversionsOfEveryKind) {
             // The configuration file type gets no row.
             "DMI/DMTF|Software Component Information|002: [0=1 1='7' 2='0' 7='Microsoft Word 7.0']\n"
             "DMI/DMTF|ComponentID|001: [3='7.0']\n"
-            // LPT2 is not a type: the walk stops there and LPT3 has no row.
+            // LPT2 and fixed drive 1 are not types: the walks stop there, and LPT3 and
+            // fixed drive 2 have no rows.
             "DMI/DMTF|Parallel Ports|003: [1=1 2=888 4='LPT']\n"
             "DMI/DMTF|Disks|002: [1=3 2=0 12=16 16=552960] [1=4 2=0 12=2 16=4096] [1=8 2=0]\n"
             "DMI/DMTF|Logical Drives|001: [1=2 2='C' 4=552960 5=102400]\n"
