@@ -1,0 +1,114 @@
+// The file system as a Windows program sees it, over the prefix (paths.h).
+//
+// Every function takes Windows paths ("C:\DIR\F.TXT", "\\FS1\SYS\FILEOPS\TRAN\")
+// and answers the Win32 error code the matching Win32 call would leave in
+// GetLastError: 0 on success, else one of the codes below. Names are looked up
+// without regard to letter case where the exact name is missing, as on a
+// Windows volume; a name that is created keeps the case it was given.
+//
+// The functions carry an "Fs" prefix so that they never meet the macros of the
+// Windows headers (CreateDirectory, CopyFile ...) in a Win32 build.
+//
+// Everything goes through Env::Current(), so a test that installs a FakeEnv can
+// make any of these calls fail with the code of its choice (env_fake.h).
+#ifndef ORV_PLATFORM_WIN_FILES_H_
+#define ORV_PLATFORM_WIN_FILES_H_
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/env.h"
+
+namespace orv::platform {
+
+// Win32 error codes used by this system.
+inline constexpr uint32_t kErrorSuccess = 0;
+inline constexpr uint32_t kErrorFileNotFound = 2;
+inline constexpr uint32_t kErrorPathNotFound = 3;
+inline constexpr uint32_t kErrorAccessDenied = 5;
+inline constexpr uint32_t kErrorNoMoreFiles = 18;
+inline constexpr uint32_t kErrorSharingViolation = 32;
+inline constexpr uint32_t kErrorHandleDiskFull = 39;
+inline constexpr uint32_t kErrorFileExists = 80;
+inline constexpr uint32_t kErrorDiskFull = 112;
+inline constexpr uint32_t kErrorInvalidName = 123;
+inline constexpr uint32_t kErrorDirNotEmpty = 145;
+inline constexpr uint32_t kErrorAlreadyExists = 183;
+inline constexpr uint32_t kErrorDirectory = 267;
+inline constexpr uint32_t kErrorBadExeFormat = 193;
+
+// File attribute bits as FindFirstFile reports them.
+inline constexpr uint32_t kFileAttributeReadOnly = 0x01;
+inline constexpr uint32_t kFileAttributeHidden = 0x02;
+inline constexpr uint32_t kFileAttributeSystem = 0x04;
+inline constexpr uint32_t kFileAttributeDirectory = 0x10;
+inline constexpr uint32_t kFileAttributeArchive = 0x20;
+
+// One entry a find reports.
+struct FindData {
+  std::string name;  // the entry's own name, as stored
+  uint32_t attributes = 0;
+  uint64_t size = 0;
+  TimePoint lastWrite;
+};
+
+// True when `name` matches the Windows wildcard `pattern` ("?" one character,
+// "*" any run), without regard to ASCII letter case. "*.*" matches every name,
+// also one without a dot; "????????.A??" matches "0000001A.A00".
+bool WildcardMatch(const std::string& pattern, const std::string& name);
+
+// The entries of the folder of `pattern` whose names match its last component
+// (FindFirstFile/FindNextFile), "." and ".." included when they match, sorted by
+// name. 2 when nothing matches, 3 when the folder does not exist.
+uint32_t FsFindFiles(const std::string& pattern, std::vector<FindData>* out);
+
+// Attributes, size and time of one file or folder: 2 or 3 when missing.
+uint32_t FsGetFileData(const std::string& path, FindData* out);
+bool FsFileExists(const std::string& path);      // a file or a folder
+bool FsDirectoryExists(const std::string& path);  // a folder
+
+// CreateDirectory: 0; 183 when it exists; 3 when its parent is missing; 5.
+uint32_t FsCreateDirectory(const std::string& path);
+// RemoveDirectory: 0; 2 or 3 when missing; 145 when not empty; 267 on a file.
+uint32_t FsRemoveDirectory(const std::string& path);
+// DeleteFile: 0; 2 or 3 when missing; 5 on a folder or a read-only file.
+uint32_t FsDeleteFile(const std::string& path);
+// CopyFile: 0; 2 or 3 when the source is missing; 80 when `failIfExists` and the
+// target exists; 32 when the target is a program that is running; 5, 112.
+// The copy keeps the source's last-write time, as CopyFile does.
+uint32_t FsCopyFile(const std::string& from, const std::string& to, bool failIfExists);
+// MoveFile (also between folders of one volume): 0; 2 or 3; 183 when `to` exists.
+uint32_t FsMoveFile(const std::string& from, const std::string& to);
+// MoveFileEx with MOVEFILE_REPLACE_EXISTING: `to` is replaced in one step.
+uint32_t FsReplaceFile(const std::string& from, const std::string& to);
+
+// Last-write time of a file (GetFileTime), and setting it on an existing file
+// opened for writing (SetFileTime): 0 or the code.
+uint32_t FsGetLastWriteTime(const std::string& path, TimePoint* out);
+uint32_t FsSetLastWriteTime(const std::string& path, TimePoint lastWrite);
+
+// The whole of a file (opened for reading, others may write): 0 or the code.
+uint32_t FsReadWholeFile(const std::string& path, std::string* out);
+// Creates or truncates a file for writing (others may read): 0 or the code. The
+// bytes go out as given: text mode's line ends are the caller's.
+uint32_t FsCreateForWrite(const std::string& path, std::unique_ptr<WritableFile>* out);
+
+// A volume as GetVolumeInformation and GetDiskFreeSpaceEx see it.
+struct VolumeData {
+  std::string root;        // "C:\"
+  std::string name;        // the volume label: the drive's folder name in upper case
+  std::string fileSystem;  // "NTFS" on a local drive, "NWFS" on a network share
+  uint64_t totalSize = 0;
+  uint64_t freeSpace = 0;
+  uint32_t maxComponentLength = 255;
+  uint32_t characteristics = 0;  // FILE_CASE_PRESERVED_NAMES 0x2 | FILE_UNICODE_ON_DISK 0x4 ...
+};
+// The drive letters of the prefix (dosdevices/x:), in order, as "C:\" roots.
+std::vector<std::string> FsLogicalDrives();
+uint32_t FsGetVolumeData(const std::string& root, VolumeData* out);
+
+}  // namespace orv::platform
+
+#endif  // ORV_PLATFORM_WIN_FILES_H_
