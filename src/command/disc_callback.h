@@ -42,6 +42,11 @@ class DiscCallback {
   // A system node reached by a walk, with its console entry.
   virtual void CBaddr(discovery::topoNode* node, const platform::DispatchPtr& entry) {}
 
+  // Called by the dispatcher once it has let go of a handler whose ready flag
+  // is 0: the handler now passes itself to whatever completes its confirmation
+  // (a transaction engine). Until this call nothing else can reach the handler.
+  virtual void Dispatched() {}
+
   OrvCmd* request() const { return request_.get(); }
   OrvCmd* confirmation() const { return confirmation_.get(); }
   uint32_t ready() const { return ready_; }

@@ -40,6 +40,14 @@ std::u16string OrvRequest::ReadText(protocol::Field<uint32_t> field) const {
   return s.text();
 }
 
+std::optional<std::u16string> OrvRequest::ReadOptionalText(protocol::Field<uint32_t> field) const {
+  const protocol::ByteView body = subfunction();
+  const uint32_t offset = field.GetOr(body);
+  protocol::CountedString s;
+  if (offset == 0 || !protocol::ReadCountedString(body, offset, &s) || s.count == 0) return std::nullopt;
+  return s.text();
+}
+
 OrvConfirm::OrvConfirm(const char* className, const void* block, uint32_t mode, uint32_t copyFlag,
                        uint32_t ownerFlag, uint32_t fixedSize)
     : OrvCmd(block, mode, copyFlag, ownerFlag, kCmdInitialSize, kCmdGrowth) {

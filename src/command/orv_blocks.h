@@ -16,6 +16,7 @@
 #define ORV_COMMAND_ORV_BLOCKS_H_
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,9 @@ class OrvRequest : public OrvCmd {
   // The text of the counted string at the offset in `field`; empty when absent
   // or outside the block.
   std::u16string ReadText(protocol::Field<uint32_t> field) const;
+  // The same, but telling an absent string (offset 0 or count 0) from an empty
+  // one (count 1, the terminator alone): nullopt when absent or outside the block.
+  std::optional<std::u16string> ReadOptionalText(protocol::Field<uint32_t> field) const;
 };
 
 class OrvConfirm : public OrvCmd {

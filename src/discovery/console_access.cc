@@ -22,6 +22,7 @@ using platform::Variant;
 // The members the provider calls, by dispatch ID.
 // Desktop Manager node collection and nodes.
 constexpr DISPID kNodeItem = 0;
+constexpr DISPID kNodeCollection = 0x6001010E;
 constexpr DISPID kNodeName = 0x60010016;
 constexpr DISPID kAgentFlag = 0x6001030A;
 constexpr DISPID kNamedValue = 0x60010130;
@@ -149,6 +150,10 @@ Status TypeName(const DispatchPtr& entry, std::string* typeName) {
 
 Status Find(const DispatchPtr& finder, const std::string& address, DispatchPtr* entry) {
   return CallObject(finder, "Finder.Find", kFind, DISPATCH_METHOD, {Key(address)}, entry);
+}
+
+Status NodeCollection(const DispatchPtr& desktopManager, DispatchPtr* nodes) {
+  return CallObject(desktopManager, "Application.Nodes", kNodeCollection, DISPATCH_PROPERTYGET, {}, nodes);
 }
 
 Status FindNode(const DispatchPtr& nodeCollection, const std::string& address, DispatchPtr* node) {

@@ -40,6 +40,8 @@ Status TypeName(const DispatchPtr& entry, std::string* typeName);
 Status Find(const DispatchPtr& finder, const std::string& address, DispatchPtr* entry);
 
 // Desktop Manager: the node of a system by its address, or empty.
+// Desktop Manager: the application's node collection.
+Status NodeCollection(const DispatchPtr& desktopManager, DispatchPtr* nodes);
 Status FindNode(const DispatchPtr& nodeCollection, const std::string& address, DispatchPtr* node);
 Status NodeName(const DispatchPtr& node, std::string* name);
 Status AgentFlag(const DispatchPtr& node, int32_t* flag);

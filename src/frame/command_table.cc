@@ -2,6 +2,7 @@
 
 #include "discovery/disc_commands.h"
 #include "frame/languages.h"
+#include "fileops/file_commands.h"
 #include "inventory/inv_commands.h"
 #include "protocol/ids.h"
 
@@ -58,6 +59,19 @@ const CommandEntry kCommands[] = {
     Serve<inventory::OrvInvReadData>(ORV_INVENTORY_SUBSYSTEM, ORV_INV_READ_DATA, "OrvInvReadData", Body::kRead),
     Serve<inventory::OrvInvRefreshDatabase>(ORV_INVENTORY_SUBSYSTEM, ORV_INV_REFRESH_DATABASE,
                                             "OrvInvRefreshDatabase", Body::kNotRead),
+    Serve<fileops::OrvFileGetSystemInfo>(ORV_FILE_SUBSYSTEM, ORV_FILE_GET_SYSTEM_INFO, "OrvFileGetSystemInfo",
+                                         Body::kRead),
+    Serve<fileops::OrvFileQuery>(ORV_FILE_SUBSYSTEM, ORV_FILE_QUERY, "OrvFileQuery", Body::kRead),
+    Serve<fileops::OrvDirectoryAdd>(ORV_FILE_SUBSYSTEM, ORV_DIRECTORY_ADD, "OrvDirectoryAdd", Body::kRead),
+    Serve<fileops::OrvDirectoryDelete>(ORV_FILE_SUBSYSTEM, ORV_DIRECTORY_DELETE, "OrvDirectoryDelete", Body::kRead),
+    Serve<fileops::OrvFileDelete>(ORV_FILE_SUBSYSTEM, ORV_FILE_DELETE, "OrvFileDelete", Body::kRead),
+    Serve<fileops::OrvExecRemote>(ORV_EXECUTE_SUBSYSTEM, ORV_EXEC_REMOTE, "OrvExecRemote", Body::kRead),
+    Serve<fileops::OrvExecRemoteNowait>(ORV_EXECUTE_SUBSYSTEM, ORV_EXEC_REMOTE_NOWAIT, "OrvExecRemoteNowait",
+                                        Body::kNotRead),
+    Serve<fileops::OrvExecRemoteUserid>(ORV_EXECUTE_SUBSYSTEM, ORV_EXEC_REMOTE_USERID, "OrvExecRemoteUserid",
+                                        Body::kNotRead),
+    Serve<fileops::OrvExecRemoteUseridNowait>(ORV_EXECUTE_SUBSYSTEM, ORV_EXEC_REMOTE_USERID_NOWAIT,
+                                              "OrvExecRemoteUseridNowait", Body::kNotRead),
 };
 
 }  // namespace

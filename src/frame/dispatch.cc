@@ -133,7 +133,15 @@ bool Dispatch(const protocol::BlockView& request, const command::HandlerContext&
   }
   if (!confirmation) {
     if (d->tracesDelay) ORV_TRACE_LEVEL(0x8, "\nResponse delayed...");
-    if (handler && handler->ready() != 1) (void)handler.release();  // the transaction that took it over owns it
+    if (handler && handler->ready() != 1) {
+      // The transaction that takes it over owns it from here on.
+      DiscCallback* pending = handler.release();
+      try {
+        pending->Dispatched();
+      } catch (...) {
+        ORV_TRACE(kErrorLevel, kErrorCategory, "\nError: %s - an exception", entry->handlerName);
+      }
+    }
     return true;
   }
   uint8_t* out = confirmation->GetBlock();

@@ -123,7 +123,8 @@ void Frame::Terminate() {
 
 void Frame::InitialiseProvider() {
   try {
-    provider_ = std::make_unique<Provider>(module_, *config_);
+    provider_ = std::make_unique<Provider>(module_, *config_,
+                                           [this](uint32_t callbackRef, void* block) { Deliver(callbackRef, block); });
     handlerContext_ = provider_->handlerContext();
     initResult_.store(provider_->status(), std::memory_order_release);
   } catch (const std::exception& e) {

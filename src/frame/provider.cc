@@ -70,13 +70,15 @@ ProviderContext::~ProviderContext() {
   alertWindow_.reset();
 }
 
-Provider::Provider(platform::ModuleHandle module, const ProviderConfig& config) : module_(module), config_(config) {
+Provider::Provider(platform::ModuleHandle module, const ProviderConfig& config,
+                   fileops::OrvTranEngine::DeliverFn deliver)
+    : module_(module), config_(config) {
   ORV_TRACE_LEVEL(0x1, "\nProvInit()");
   diag::LogEvent(3004, platform::LongDateTimeString(config.loadTime).c_str());
   hook_.Load(config.moduleDirectory);
   inventory_ = std::make_unique<inventory::DmiGroups>(config.databaseDirectory);
   context_ = std::make_unique<ProviderContext>(module, config, inventory_.get());
-  engine_ = std::make_unique<fileops::OrvTranEngine>();
+  engine_ = std::make_unique<fileops::OrvTranEngine>(config_, std::move(deliver));
 }
 
 command::HandlerContext Provider::handlerContext() const {

@@ -77,7 +77,10 @@ class ProviderContext {
 class Provider {
  public:
   // Provider initialisation, on the main thread. `config` outlives the provider.
-  Provider(platform::ModuleHandle module, const command::ProviderConfig& config);
+  // `deliver` hands the confirmations the transaction engine finishes to the
+  // broker (from the engine thread).
+  Provider(platform::ModuleHandle module, const command::ProviderConfig& config,
+           fileops::OrvTranEngine::DeliverFn deliver);
   // Destroys the engine, the context and the inventory object, in this order.
   void ReleaseObjects();
   // Stops the alert hook and unloads it (the last step of termination).

@@ -78,6 +78,7 @@ inline constexpr uint32_t ORV_MORE_KEYS_NEEDED = 30;
 inline constexpr uint32_t ORV_TOO_MANY_KEYS = 31;
 inline constexpr uint32_t ORV_INVENTORY_REQUEST_FAILURE = 33;
 inline constexpr uint32_t ORV_LANGUAGE_NOT_SUPPORTED = 34;
+inline constexpr uint32_t ORV_SUBPROVIDER_NOT_AVAILABLE = 43;
 
 // Attribute value types.
 inline constexpr uint32_t ORV_ULONG = 0;

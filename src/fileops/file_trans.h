@@ -1,0 +1,103 @@
+// The transaction of each command kind served so far. Each completes the
+// confirmation of the command handler it owns (`Command`): it writes the kind's
+// command text, reads the kind's answer into the confirmation, records a target
+// without an answer, and delivers the confirmation at the end.
+#ifndef ORV_FILEOPS_FILE_TRANS_H_
+#define ORV_FILEOPS_FILE_TRANS_H_
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "command/disc_callback.h"
+#include "fileops/file_blocks.h"
+#include "fileops/orv_tran.h"
+
+namespace orv::fileops {
+
+// A transaction that completes one command handler's confirmation.
+class CommandTran : public OrvTran {
+ public:
+  CommandTran(uint32_t type, const discovery::TargetArray& targets, const command::ProviderConfig& config,
+              command::OrvCmd* confirmation);
+  // The handler whose confirmation this transaction completes; it is owned from
+  // here on and destroyed after its confirmation went out.
+  void SetCommand(std::unique_ptr<command::DiscCallback> handler) { Command = std::move(handler); }
+  std::unique_ptr<command::DiscCallback> TakeCommand() { return std::move(Command); }
+
+  void ReconConfirmationCallBack(TranServices* engine) override;
+
+ protected:
+  std::unique_ptr<command::DiscCallback> Command;
+
+ private:
+  command::OrvCmd* confirmation_;
+};
+
+// Hands `confirmation`'s finished block to the broker through `engine` (with the
+// confirmation dump at trace level 0x8 and the raw dump at 0x80).
+void DeliverConfirmation(TranServices* engine, command::OrvCmd* confirmation);
+
+// Directory add (6), directory delete (7) and file delete (9): one path, one
+// return code in the body.
+class OrvPathResultTran : public CommandTran {
+ public:
+  OrvPathResultTran(uint32_t type, const discovery::TargetArray& targets, const command::ProviderConfig& config,
+                    const OrvSystemPathReq* req, OrvResultCnf* cnf);
+  uint32_t WriteCommandText(std::string* text, size_t i) override;
+  void ReconScanAnswerFile(AnswerFile& file, size_t i) override;
+  void ReconAgentNotAvailable(size_t i) override;
+  const char* className() const override;
+
+ private:
+  std::optional<std::string> path_;
+  OrvResultCnf* cnf_;
+};
+
+class OrvFileQueryTran : public CommandTran {
+ public:
+  OrvFileQueryTran(const discovery::TargetArray& targets, const command::ProviderConfig& config,
+                   const OrvSystemPathReq* req, OrvFileSystemQueryCnf* cnf);
+  uint32_t WriteCommandText(std::string* text, size_t i) override;
+  void ReconScanAnswerFile(AnswerFile& file, size_t i) override;
+  void ReconAgentNotAvailable(size_t i) override;
+  const char* className() const override { return "OrvFileQueryTran"; }
+
+ private:
+  std::optional<std::string> path_;
+  OrvFileSystemQueryCnf* cnf_;
+};
+
+class OrvFileGetSystemInfoTran : public CommandTran {
+ public:
+  OrvFileGetSystemInfoTran(const discovery::TargetArray& targets, const command::ProviderConfig& config,
+                           OrvGetFileSystemInfoCnf* cnf);
+  uint32_t WriteCommandText(std::string* text, size_t i) override;
+  void ReconScanAnswerFile(AnswerFile& file, size_t i) override;
+  void ReconAgentNotAvailable(size_t i) override;
+  const char* className() const override { return "OrvFileGetSystemInfoTran"; }
+
+ private:
+  OrvGetFileSystemInfoCnf* cnf_;
+};
+
+class OrvExecRemoteTran : public CommandTran {
+ public:
+  OrvExecRemoteTran(const discovery::TargetArray& targets, const command::ProviderConfig& config,
+                    const OrvExecReq* req, OrvExecCnf* cnf);
+  uint32_t WriteCommandText(std::string* text, size_t i) override;
+  void ReconScanAnswerFile(AnswerFile& file, size_t i) override;
+  void ReconAgentNotAvailable(size_t i) override;
+  const char* className() const override { return "OrvExecRemoteTran"; }
+
+ private:
+  std::optional<std::string> workingDirectory_;
+  std::optional<std::string> program_;
+  std::optional<std::string> commandLine_;
+  OrvExecCnf* cnf_;
+};
+
+}  // namespace orv::fileops
+
+#endif  // ORV_FILEOPS_FILE_TRANS_H_
