@@ -38,6 +38,17 @@ inline constexpr uint32_t kErrorDirNotEmpty = 145;
 inline constexpr uint32_t kErrorAlreadyExists = 183;
 inline constexpr uint32_t kErrorDirectory = 267;
 inline constexpr uint32_t kErrorBadExeFormat = 193;
+// The rest of what the POSIX backend's errno table answers
+// (posix/fs_errors_posix.cc).
+inline constexpr uint32_t kErrorTooManyOpenFiles = 4;   // EMFILE, ENFILE
+inline constexpr uint32_t kErrorNotEnoughMemory = 8;    // ENOMEM
+inline constexpr uint32_t kErrorNotSameDevice = 17;     // EXDEV: a move across file systems
+inline constexpr uint32_t kErrorWriteProtect = 19;      // EROFS
+inline constexpr uint32_t kErrorGenFailure = 31;        // any errno the table does not name
+inline constexpr uint32_t kErrorInvalidParameter = 87;  // EINVAL (a folder moved into itself)
+inline constexpr uint32_t kErrorFilenameTooLong = 206;  // ENAMETOOLONG
+inline constexpr uint32_t kErrorCantResolveName = 1921; // ELOOP
+inline constexpr uint32_t kErrorIoDevice = 1117;        // EIO
 
 // File attribute bits as FindFirstFile reports them.
 inline constexpr uint32_t kFileAttributeReadOnly = 0x01;
