@@ -3,6 +3,11 @@
 #include <errno.h>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "platform/paths.h"
+#include "platform/win_files.h"
 
 namespace orv::platform {
 
@@ -34,6 +39,13 @@ class FakeWritableFile final : public WritableFile {
   std::unique_ptr<WritableFile> file_;
 };
 
+bool SameIgnoringCase(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+           return lower(x) == lower(y);
+         });
+}
+
 }  // namespace
 
 void FakeEnv::FailOpen(const std::string& path) {
@@ -50,6 +62,49 @@ void FakeEnv::ClearFailures() {
   std::lock_guard<std::mutex> lock(mu_);
   failing_.clear();
   failEvery_ = false;
+  fsFailures_.clear();
+}
+
+void FakeEnv::FailFsCall(FsOp op, const std::string& path, uint32_t code) {
+  std::lock_guard<std::mutex> lock(mu_);
+  if (code == 0)
+    fsFailures_.erase({op, path});
+  else
+    fsFailures_[{op, path}] = code;
+}
+
+void FakeEnv::ClearFsFailures() {
+  std::lock_guard<std::mutex> lock(mu_);
+  fsFailures_.clear();
+}
+
+uint32_t FakeEnv::FsFailure(FsOp op, const std::string& path, const std::string& other) const {
+  std::vector<std::pair<std::string, uint32_t>> rules;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    for (const auto& [key, code] : fsFailures_)
+      if (key.first == op) rules.emplace_back(key.second, code);
+  }
+  // Windows names are mapped without the lock: the mapping reads ORV_PREFIX,
+  // maybe through this very Env.
+  uint32_t everyPath = 0;
+  for (const auto& [rulePath, code] : rules) {
+    if (rulePath.empty()) {
+      everyPath = code;
+      continue;
+    }
+    if (IsWindowsPath(rulePath)) {
+      const std::string host = ToHostPath(rulePath);
+      if (SameIgnoringCase(host, path) || (!other.empty() && SameIgnoringCase(host, other))) return code;
+    } else if (rulePath == path || (!other.empty() && rulePath == other)) {
+      return code;
+    }
+  }
+  return everyPath;
+}
+
+FsResult FakeEnv::Injected(uint32_t code, const std::string& path) {
+  return FsResult::Error(code, path + ": failure made by the test's FakeEnv");
 }
 
 void FakeEnv::SetDiskFullAfter(uint64_t bytes) {
@@ -145,6 +200,90 @@ Status FakeEnv::ReadFileToString(const std::string& path, std::string* out) {
 Status FakeEnv::RenameFile(const std::string& from, const std::string& to) {
   if (Fails(to)) return Status::IoError(to + ": " + ErrorText(EACCES));
   return EnvWrapper::RenameFile(from, to);
+}
+
+FsResult FakeEnv::ListDir(const std::string& dir, std::vector<FileInfo>* out) {
+  if (uint32_t code = FsFailure(FsOp::kFind, dir)) {
+    out->clear();
+    return Injected(code, dir);
+  }
+  return EnvWrapper::ListDir(dir, out);
+}
+
+FsResult FakeEnv::GetFileInfo(const std::string& path, FileInfo* out) {
+  if (uint32_t code = FsFailure(FsOp::kGetInfo, path)) return Injected(code, path);
+  return EnvWrapper::GetFileInfo(path, out);
+}
+
+FsResult FakeEnv::MakeDir(const std::string& path) {
+  if (uint32_t code = FsFailure(FsOp::kCreateDirectory, path)) return Injected(code, path);
+  return EnvWrapper::MakeDir(path);
+}
+
+FsResult FakeEnv::RemoveDir(const std::string& path) {
+  if (uint32_t code = FsFailure(FsOp::kRemoveDirectory, path)) return Injected(code, path);
+  return EnvWrapper::RemoveDir(path);
+}
+
+FsResult FakeEnv::EraseFile(const std::string& path) {
+  if (uint32_t code = FsFailure(FsOp::kDelete, path)) return Injected(code, path);
+  return EnvWrapper::EraseFile(path);
+}
+
+FsResult FakeEnv::CopyFileTo(const std::string& from, const std::string& to, bool failIfExists) {
+  if (uint32_t code = FsFailure(FsOp::kCopy, from, to)) return Injected(code, to);
+  bool limited;
+  uint64_t left = 0;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    limited = diskLimit_.has_value();
+    if (limited) left = *diskLimit_ > written_ ? *diskLimit_ - written_ : 0;
+  }
+  FileInfo source;
+  if (limited && EnvWrapper::GetFileInfo(from, &source).ok() && !source.isDirectory && source.size > left)
+    return FsResult::Error(kErrorDiskFull, to + ": " + ErrorText(ENOSPC));
+  FsResult r = EnvWrapper::CopyFileTo(from, to, failIfExists);
+  if (r.ok() && limited) ReserveBytes(source.size);
+  return r;
+}
+
+FsResult FakeEnv::MoveEntry(const std::string& from, const std::string& to, bool replaceExisting) {
+  if (uint32_t code = FsFailure(FsOp::kMove, from, to)) return Injected(code, to);
+  if (Fails(to)) return FsResult::Error(kErrorAccessDenied, to + ": " + ErrorText(EACCES));
+  return EnvWrapper::MoveEntry(from, to, replaceExisting);
+}
+
+FsResult FakeEnv::SetWriteTime(const std::string& path, TimePoint lastWrite) {
+  if (uint32_t code = FsFailure(FsOp::kSetTime, path)) return Injected(code, path);
+  return EnvWrapper::SetWriteTime(path, lastWrite);
+}
+
+FsResult FakeEnv::OpenForWrite(const std::string& path, OpenMode mode, std::unique_ptr<WritableFile>* out) {
+  out->reset();
+  if (uint32_t code = FsFailure(FsOp::kOpenForWrite, path)) return Injected(code, path);
+  if (Fails(path)) return FsResult::Error(kErrorAccessDenied, path + ": " + ErrorText(EACCES));
+  std::unique_ptr<WritableFile> file;
+  FsResult r = EnvWrapper::OpenForWrite(path, mode, &file);
+  if (!r.ok()) return r;
+  *out = std::make_unique<FakeWritableFile>(this, path, std::move(file));
+  return FsResult::Ok();
+}
+
+FsResult FakeEnv::ReadWholeFile(const std::string& path, std::string* out) {
+  if (uint32_t code = FsFailure(FsOp::kOpenForRead, path)) {
+    out->clear();
+    return Injected(code, path);
+  }
+  if (Fails(path)) {
+    out->clear();
+    return FsResult::Error(kErrorAccessDenied, path + ": " + ErrorText(EACCES));
+  }
+  return EnvWrapper::ReadWholeFile(path, out);
+}
+
+FsResult FakeEnv::GetDiskSpace(const std::string& path, DiskSpace* out) {
+  if (uint32_t code = FsFailure(FsOp::kDiskSpace, path)) return Injected(code, path);
+  return EnvWrapper::GetDiskSpace(path, out);
 }
 
 std::optional<std::string> FakeEnv::GetEnv(const std::string& name) {

@@ -265,7 +265,12 @@ bool IsWindowsPath(const std::string& name) {
 
 std::string ToHostPath(const std::string& windowsPath) {
   if (!IsWindowsPath(windowsPath)) return windowsPath;
-  const std::string dosdevices = PrefixDir() + "/dosdevices";
+  return ToHostPathIn(PrefixDir(), windowsPath);
+}
+
+std::string ToHostPathIn(const std::string& prefix, const std::string& windowsPath) {
+  if (!IsWindowsPath(windowsPath)) return windowsPath;
+  const std::string dosdevices = NormalizeHost(prefix) + "/dosdevices";
   std::string host;             // the path built so far; "" stands for the host root
   std::vector<std::string> parts;
   size_t lowerWhenMissing = 0;  // leading components lower-cased when not found

@@ -27,6 +27,10 @@ bool IsWindowsPath(const std::string& name);
 // The host path of a Windows path ("C:\\Dir\\f.txt", "\\\\SRV\\share\\f"); a host
 // path is returned unchanged. Separators may be "\" or "/".
 std::string ToHostPath(const std::string& windowsPath);
+// The same mapping inside another prefix: a managed system that is a prefix of
+// its own, or a program path of one as a console finds it. ToHostPath is
+// ToHostPathIn(PrefixDir(), windowsPath).
+std::string ToHostPathIn(const std::string& prefix, const std::string& windowsPath);
 // The Windows name of an absolute host path.
 std::string ToWindowsPath(const std::string& hostPath);
 
