@@ -280,18 +280,26 @@ TEST_F(OrvTranTest, LoopDelayBounds) {
 }
 
 TEST_F(OrvTranTest, AFastAgentIsReadWithoutItsRunWitness) {
-  // Started and gone between two passes: no run witness was ever seen, and the
-  // start's time-out passes before the answer is collected.
+  // Agent 1 starts and ends between two passes: its run witness is never seen,
+  // and its start times out while agent 2 still works. Its answer, collected
+  // already, still counts.
   servers.config().timeout = 5;
   nodes.Add(1, "FS1");
-  services.onStart = [this](const discovery::topoNode&, const std::string&) {
-    env.AdvanceTime(std::chrono::seconds(10));
+  nodes.Add(2, "FS1");
+  const std::string tranDir = "\\\\FS1\\SYS\\FILEOPS\\TRAN\\";
+  services.onStart = [&](const discovery::topoNode& node, const std::string&) {
+    if (node.id() == 2) servers.Write(tranDir + "00000002.RUN", "");
     return true;
   };
-  services.onWait = [this] { servers.Write("\\\\FS1\\SYS\\FILEOPS\\TRAN\\00000001.A00", "@RC@\r\n0,7\r\n@END@\r\n"); };
+  services.onWait = [&] {
+    if (services.waits.size() == 1) servers.Write(tranDir + "00000001.A00", "@RC@\r\n0,7\r\n@END@\r\n");
+    if (services.waits.size() == 5) servers.Write(tranDir + "00000002.A00", "@RC@\r\n0,8\r\n@END@\r\n");
+  };
   ExecCommand exec(nodes, servers.config());
   exec.tran.Process(&services);
-  EXPECT_EQ(ExecResponses(services.delivered.at(0)), (std::vector<ExecResponse>{{1, 7, 0}}));
+  EXPECT_EQ(services.waits.size(), 5u);
+  EXPECT_EQ(exec.tran.AgentStatusBlocks[0].State, AGENT_NOT_AVAILABLE);
+  EXPECT_EQ(ExecResponses(services.delivered.at(0)), (std::vector<ExecResponse>{{1, 7, 0}, {2, 8, 0}}));
 }
 
 TEST_F(OrvTranTest, AnAnswerThatCannotBeCollectedOrReadIsNoAnswer) {
