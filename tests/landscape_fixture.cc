@@ -37,6 +37,8 @@ LandscapeCopy::LandscapeCopy() {
 }
 
 void LandscapeCopy::Write(const std::string& name, const std::string& text) const {
+  std::error_code ec;
+  fs::create_directories(fs::path(dir() + "/" + name).parent_path(), ec);
   std::ofstream out(dir() + "/" + name, std::ios::trunc);
   out << text;
   EXPECT_TRUE(out.good()) << name;

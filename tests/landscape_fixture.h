@@ -87,7 +87,7 @@ class LandscapeCopy {
   LandscapeCopy();
   std::string dir() const { return root_.File("landscape"); }
   const std::string& root() const { return root_.path(); }
-  // Replaces the file `name` of the copy with `text`.
+  // Replaces the file `name` of the copy with `text` (making its folders).
   void Write(const std::string& name, const std::string& text) const;
 
  private:

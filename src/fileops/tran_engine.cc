@@ -26,8 +26,9 @@ std::string FolderOf(const std::string& pattern) {
 
 }  // namespace
 
-OrvTranEngine::OrvTranEngine(const command::ProviderConfig& config, DeliverFn deliver, StartAgentFn startAgent)
-    : config_(config), deliver_(std::move(deliver)), startAgent_(std::move(startAgent)) {
+OrvTranEngine::OrvTranEngine(const command::ProviderConfig& config, DeliverFn deliver, StartAgentFn startAgent,
+                             std::chrono::milliseconds idleWait)
+    : config_(config), deliver_(std::move(deliver)), startAgent_(std::move(startAgent)), idleWait_(idleWait) {
   const bool mutexMade = platform::NamedMutex::Create(kFileOpsMutexName, false, &fileOpsMutex_).ok();
   if (mutexMade &&
       platform::Thread::Start(kEngineThreadStackSize, [this] { TranEngineThread(); }, &thread_).ok()) {
@@ -103,7 +104,7 @@ void OrvTranEngine::TranEngineThread() {
       empty = queue_.empty();
     }
     if (empty) {
-      Wait(std::chrono::milliseconds(kIdleWaitMilliseconds), true);
+      Wait(idleWait_, true);
       continue;
     }
     (void)fileOpsMutex_->Wait();

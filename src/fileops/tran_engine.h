@@ -17,6 +17,7 @@
 #define ORV_FILEOPS_TRAN_ENGINE_H_
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -47,7 +48,10 @@ class OrvTranEngine : public TranServices {
   using StartAgentFn = std::function<bool(const discovery::topoNode& node, const std::string& cmdLine)>;
 
   // `config` outlives the engine. A null `startAgent` uses Desktop Manager.
-  OrvTranEngine(const command::ProviderConfig& config, DeliverFn deliver, StartAgentFn startAgent = nullptr);
+  // `idleWait` is how long the idle thread waits before it looks at its queue
+  // again (a queued transaction wakes it at once).
+  OrvTranEngine(const command::ProviderConfig& config, DeliverFn deliver, StartAgentFn startAgent = nullptr,
+                std::chrono::milliseconds idleWait = std::chrono::milliseconds(kIdleWaitMilliseconds));
   ~OrvTranEngine() override;
   OrvTranEngine(const OrvTranEngine&) = delete;
   OrvTranEngine& operator=(const OrvTranEngine&) = delete;
@@ -79,6 +83,7 @@ class OrvTranEngine : public TranServices {
   const command::ProviderConfig& config_;
   DeliverFn deliver_;
   StartAgentFn startAgent_;
+  std::chrono::milliseconds idleWait_;
   bool running_ = false;
   std::atomic<bool> stopRequested_{false};
   std::atomic<bool> stopped_{false};

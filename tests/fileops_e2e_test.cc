@@ -1,0 +1,199 @@
+// File operations and remote execution as a broker meets them: the provider
+// loaded into a landscape of its own with two file servers (FS1, the primary,
+// and FS2) and managed systems behind both, real agents started through the
+// console stand-in's run-application, requests sent through orv_Receive and
+// the confirmations taken from the callback, from the engine thread.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "protocol/block.h"
+#include "protocol/ids.h"
+#include "protocol/layout.h"
+#include "protocol/requests.h"
+#include "protocol/strings.h"
+#include "tests/landscape_fixture.h"
+
+namespace orv::e2e {
+namespace {
+
+namespace f = protocol::layout::file;
+namespace x = protocol::layout::exec;
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// Group 1 "Office": PC-A (FS1), PC-B (FS2), PC-C (fs1, the primary under
+// another spelling), PC-D (no agent for its operating system), PC-E (FS2, its
+// system cannot reach the file servers: its agent never answers).
+const char kConsole[] = R"({
+  "groups": [{"name": "Office", "members": [
+    {"workstation": "PC-A", "address": "10.3.0.1"},
+    {"workstation": "PC-B", "address": "10.3.0.2"},
+    {"workstation": "PC-C", "address": "10.3.0.3"},
+    {"workstation": "PC-D", "address": "10.3.0.4"},
+    {"workstation": "PC-E", "address": "10.3.0.5"}]}],
+  "nodes": {
+    "10.3.0.1": {"name": "PC-A", "agent": 1, "values": {"DOSVersion": "WIN NT", "ServerName1": "FS1"},
+                 "runApplication": true, "system": "pca"},
+    "10.3.0.2": {"name": "PC-B", "agent": 1, "values": {"DOSVersion": "WIN NT", "ServerName1": "FS2"},
+                 "runApplication": true, "system": "pcb"},
+    "10.3.0.3": {"name": "PC-C", "agent": 1, "values": {"DOSVersion": "WIN95", "ServerName1": "fs1"},
+                 "runApplication": true, "system": "pcc"},
+    "10.3.0.4": {"name": "PC-D", "agent": 1, "values": {"DOSVersion": "UNIX", "ServerName1": "FS1"},
+                 "runApplication": true, "system": "pcd"},
+    "10.3.0.5": {"name": "PC-E", "agent": 1, "values": {"DOSVersion": "WIN NT", "ServerName1": "FS2"},
+                 "runApplication": true, "system": "pce"}}
+})";
+
+const char kRegistry[] = R"([HKEY_LOCAL_MACHINE\Software\Drevik\ORV2LD Provider]
+"FileOps Directory"="\\\\FS1\\SYS\\FILEOPS\\"
+"FileOps Idle Time"=dword:00000002
+"FileOps Poll Time"=dword:00000001
+"FileOps Loop Delay"=dword:00000000
+"FileOps Timeout"=dword:00000005
+)";
+
+class FileOpsE2eTest : public LandscapeTest {
+ protected:
+  LandscapeOptions Options() const override {
+    copy_.Write("console.json", kConsole);
+    copy_.Write("fileservers/FS1/SYS/PUBLIC/README.TXT", "on the primary\n");
+    copy_.Write("fileservers/FS2/SYS/PUBLIC/README.TXT", "on the second server\n");
+    for (const char* system : {"pca", "pcb", "pcc", "pcd", "pce"}) {
+      copy_.Write(std::string("systems/") + system + "/c/DATA/REPORT.TXT", "quarterly figures\n");
+      copy_.Write(std::string("systems/") + system + "/c/TOOLS/EXIT5.EXE", "#!/bin/sh\necho \"$@\" > ran.txt\nexit 5\n");
+    }
+    LandscapeOptions o;
+    o.landscape = copy_.dir();
+    o.registry = kRegistry;
+    return o;
+  }
+
+  void SetUp() override {
+    LandscapeTest::SetUp();
+    if (HasFatalFailure()) return;
+    for (const char* system : {"pca", "pcb", "pcc", "pcd", "pce"})
+      ::chmod(SystemFile(system, "TOOLS/EXIT5.EXE").c_str(), 0755);
+    // PC-E's system loses its way to the file servers: its agent ends at once.
+    fs::remove(landscape_->prefix() + "/systems/pce/dosdevices/unc");
+  }
+
+  std::string SystemFile(const std::string& system, const std::string& path) const {
+    return landscape_->prefix() + "/systems/" + system + "/dosdevices/c:/" + path;
+  }
+
+  // The system ID of a workstation, through the discovery commands' own lookup.
+  uint32_t SystemId(const std::string& name);
+
+  std::vector<uint8_t> Send(const protocol::BlockBuilder& request, std::chrono::milliseconds timeout = 60s) {
+    broker::Exchange ex;
+    if (!Exchange(request.Finish(), &ex, timeout)) return {};
+    return ex.confirmation;
+  }
+
+  mutable LandscapeCopy copy_;
+};
+
+protocol::ByteView Sub(const std::vector<uint8_t>& block) {
+  const uint32_t headerLen = protocol::hdr::kHeaderLen.GetOr(protocol::ByteView(block.data(), block.size()));
+  return protocol::ByteView(block.data() + headerLen, block.size() - headerLen);
+}
+
+uint32_t HeaderCode(const std::vector<uint8_t>& block) {
+  return protocol::hdr::kReturnCode.GetOr(protocol::ByteView(block.data(), block.size()));
+}
+
+uint32_t FileOpsE2eTest::SystemId(const std::string& name) {
+  // Systems get their IDs in walk order: the group first (ID 1 in the group
+  // store), then PC-A .. PC-E as 1 .. 5 in the system store.
+  static const char* const kOrder[] = {"PC-A", "PC-B", "PC-C", "PC-D", "PC-E"};
+  for (uint32_t i = 0; i < 5; ++i)
+    if (name == kOrder[i]) return i + 1;
+  return 0;
+}
+
+TEST_F(FileOpsE2eTest, DirectoryAddBehindBothServers) {
+  // Discovery first gives the systems their IDs.
+  ASSERT_FALSE(Send(protocol::DiscGetSystemsByGroupRequest(0, {})).empty());
+  for (const char* name : {"PC-A", "PC-B", "PC-C"}) {
+    const std::vector<uint8_t> c = Send(protocol::DirectoryAddRequest(SystemId(name), "C:\\DATA\\NEW"));
+    ASSERT_FALSE(c.empty()) << name;
+    EXPECT_EQ(HeaderCode(c), 0u) << name;
+    EXPECT_EQ(f::kResultReturnCode.GetOr(Sub(c)), 0u) << name;
+  }
+  for (const char* system : {"pca", "pcb", "pcc"}) EXPECT_TRUE(fs::is_directory(SystemFile(system, "DATA/NEW")));
+  // FS2 got the agent programs; "fs1" was taken as the primary: nothing made there.
+  EXPECT_TRUE(fs::exists(landscape_->HostPath("\\\\FS2\\SYS\\FILEOPS\\BIN\\REDID.EXE")));
+  EXPECT_FALSE(fs::exists(landscape_->prefix() + "/dosdevices/unc/fs1/sys/FILEOPS/xferTemp"));
+
+  const std::vector<uint8_t> again = Send(protocol::DirectoryAddRequest(SystemId("PC-B"), "C:\\DATA\\NEW"));
+  EXPECT_EQ(f::kResultReturnCode.GetOr(Sub(again)), 20u);  // "Directory already exists"
+}
+
+TEST_F(FileOpsE2eTest, QueryDeleteAndInformation) {
+  ASSERT_FALSE(Send(protocol::DiscGetSystemsByGroupRequest(0, {})).empty());
+  const uint32_t a = SystemId("PC-A");
+  const std::vector<uint8_t> q = Send(protocol::FileQueryRequest(a, "C:\\DATA"));
+  ASSERT_FALSE(q.empty());
+  EXPECT_EQ(f::query_cnf::kReturnCode.GetOr(Sub(q)), 0u);
+  ASSERT_EQ(f::query_cnf::kNumResponses.GetOr(Sub(q)), 1u);
+  const protocol::ByteView r(Sub(q).data() + f::query_cnf::kFirstResponse, Sub(q).size() - f::query_cnf::kFirstResponse);
+  EXPECT_EQ(f::query_rec::kFileLength.GetOr(r), 18u);
+  protocol::CountedString name;
+  ASSERT_TRUE(protocol::ReadCountedString(r, f::query_rec::kResponseString.GetOr(r), &name));
+  EXPECT_EQ(name.text(), u"REPORT.TXT");
+
+  EXPECT_EQ(f::kResultReturnCode.GetOr(Sub(Send(protocol::FileDeleteRequest(a, "C:\\DATA\\REPORT.TXT")))), 0u);
+  EXPECT_FALSE(fs::exists(SystemFile("pca", "DATA/REPORT.TXT")));
+  EXPECT_EQ(f::kResultReturnCode.GetOr(Sub(Send(protocol::DirectoryDeleteRequest(a, "C:\\NOPE")))), 22u);
+
+  const std::vector<uint8_t> info = Send(protocol::FileGetSystemInfoRequest(a));
+  EXPECT_EQ(HeaderCode(info), 0u);
+  EXPECT_GE(f::responses::kNumResponses.GetOr(Sub(info)), 1u);
+}
+
+TEST_F(FileOpsE2eTest, RemoteExecutionOnAGroup) {
+  ASSERT_FALSE(Send(protocol::DiscGetSystemsByGroupRequest(0, {})).empty());
+  protocol::TargetDescriptor targets;
+  targets.groupIDs = {1};
+  const std::vector<uint8_t> c =
+      Send(protocol::ExecRequest(protocol::ORV_EXEC_REMOTE, {targets, "C:\\TOOLS", "C:\\TOOLS\\EXIT5.EXE", "-a b", {}}));
+  ASSERT_FALSE(c.empty());
+  EXPECT_EQ(HeaderCode(c), 0u);
+  const protocol::ByteView sub = Sub(c);
+  ASSERT_EQ(f::responses::kNumResponses.GetOr(sub), 5u);
+  struct Want {
+    uint32_t id, status, code;
+  } want[] = {{1, 5, 0}, {2, 5, 0}, {3, 5, 0}, {4, 43, 43}, {5, 43, 43}};  // PC-E timed out
+  size_t pos = f::responses::kFirstResponse;
+  for (const Want& w : want) {
+    const protocol::ByteView r(sub.data() + pos, x::rec::kSize);
+    EXPECT_EQ(x::rec::kSystemID.GetOr(r), w.id);
+    EXPECT_EQ(x::rec::kOperationStatus.GetOr(r), w.status) << w.id;
+    EXPECT_EQ(x::rec::kReturnCode.GetOr(r), w.code) << w.id;
+    pos += x::rec::kSize;
+  }
+  std::ifstream ran(SystemFile("pcb", "TOOLS/ran.txt"));
+  std::string line;
+  std::getline(ran, line);
+  EXPECT_EQ(line, "-a b");
+}
+
+TEST_F(FileOpsE2eTest, AnsweredAtOnce) {
+  ASSERT_FALSE(Send(protocol::DiscGetSystemsByGroupRequest(0, {})).empty());
+  EXPECT_EQ(HeaderCode(Send(protocol::DirectoryAddRequest(999, "C:\\X"))), protocol::ORV_INVALID_SYSTEM_ID);
+  for (uint32_t command : {protocol::ORV_EXEC_REMOTE_NOWAIT, protocol::ORV_EXEC_REMOTE_USERID,
+                           protocol::ORV_EXEC_REMOTE_USERID_NOWAIT})
+    EXPECT_EQ(HeaderCode(Send(protocol::ExecRequest(command, {}))), protocol::ORV_INVALID_COMMAND_ID);
+  // No transaction ran: no command file was written anywhere.
+  EXPECT_FALSE(fs::exists(landscape_->prefix() + "/dosdevices/unc/fs1/sys/FILEOPS/TRAN/000003E7.Q00"));
+}
+
+}  // namespace
+}  // namespace orv::e2e
