@@ -2,8 +2,8 @@
 // CORPUS_DIR/<target>/ (fuzz/corpus in the source tree): real request blocks
 // of every command of every subsystem, the provider's own confirmations of them
 // and blocks laid out as confirmations of the other subsystems, the provider's
-// information block, identifier store files, and the example landscape's
-// console and inventory files. Seeds are named "seed-<what>"; inputs the
+// information block, identifier store files, the example landscape's console
+// and inventory files, and the agent's command files (landesk/agent/testdata). Seeds are named "seed-<what>"; inputs the
 // fuzzers found keep the names libFuzzer gave them.
 #include <cstdint>
 #include <cstdio>
@@ -227,5 +227,11 @@ int main(int argc, char** argv) {
                           R"( "attributes": {"3": "12"}}], "types": [{"typeID": 42, "typeOfType": 9,)"
                           R"( "description": "Lotus Notes"}]})";
   Write("inventory_json", "one-machine", one.data(), one.size());
+  // The agent's command files: one seed per fixture, named by its case.
+  std::error_code ec;
+  for (const auto& c : fs::directory_iterator(fuzz::SourceDir() + "/landesk/agent/testdata", ec)) {
+    const std::string q00 = ReadFile((c.path() / "0000001A.Q00").string());
+    if (!q00.empty()) Write("agent_command_file", c.path().filename().string(), q00.data(), q00.size());
+  }
   return 0;
 }
