@@ -2,9 +2,10 @@
 // CORPUS_DIR/<target>/ (fuzz/corpus in the source tree): real request blocks
 // of every command of every subsystem, the provider's own confirmations of them
 // and blocks laid out as confirmations of the other subsystems, the provider's
-// information block, identifier store files, and the example landscape's
-// console and inventory files. Seeds are named "seed-<what>"; inputs the
-// fuzzers found keep the names libFuzzer gave them.
+// information block, identifier store files, the example landscape's console
+// and inventory files, find patterns with names, and the agent's command files
+// (landesk/agent/testdata). Seeds are named "seed-<what>"; inputs the fuzzers
+// found keep the names libFuzzer gave them.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -188,6 +189,23 @@ void AttributeRequests() {
   }
 }
 
+// Find patterns and names: pattern, a NUL byte, name.
+void Wildcards() {
+  const struct {
+    const char* name;
+    const char* pattern;
+    const char* file;
+  } pairs[] = {{"8-3", "????????.A??", "0000001A.A00"}, {"short", "????????.A??", "1A.A00"},
+               {"star-dot-star", "*.*", "NAME"},       {"dots", "*.*", "a.b.c"},
+               {"readme", "README.*", "readme"},       {"stars", "a*b*c*?", "aXbYcZ"},
+               {"case", "*.TXT", "notes.txt"}};
+  for (const auto& p : pairs) {
+    const std::string bytes = std::string(p.pattern) + '\0' + p.file;
+    Write("wildcard", p.name, bytes.data(), bytes.size());
+  }
+  Write("wildcard", "no-name", "*", 1);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -213,6 +231,7 @@ int main(int argc, char** argv) {
   Write("confirmation", "information-block", InformationBlock());
   IdStores();
   AttributeRequests();
+  Wildcards();
   const std::string landscape = fuzz::SourceDir() + "/examples/landscape/";
   const std::string console = ReadFile(landscape + "console.json");
   Write("console_model", "example-landscape", console.data(), console.size());
@@ -227,5 +246,11 @@ int main(int argc, char** argv) {
                           R"( "attributes": {"3": "12"}}], "types": [{"typeID": 42, "typeOfType": 9,)"
                           R"( "description": "Lotus Notes"}]})";
   Write("inventory_json", "one-machine", one.data(), one.size());
+  // The agent's command files: one seed per fixture, named by its case.
+  std::error_code ec;
+  for (const auto& c : fs::directory_iterator(fuzz::SourceDir() + "/landesk/agent/testdata", ec)) {
+    const std::string q00 = ReadFile((c.path() / "0000001A.Q00").string());
+    if (!q00.empty()) Write("agent_command_file", c.path().filename().string(), q00.data(), q00.size());
+  }
   return 0;
 }

@@ -4,6 +4,8 @@
 #include <mutex>
 
 #include "platform/env.h"
+#include "platform/paths.h"
+#include "platform/process.h"
 
 namespace orv::console {
 
@@ -62,8 +64,27 @@ const ConsoleModel::Node* ConsoleModel::FindNode(std::string_view key) const {
 
 bool ConsoleModel::RunApplication(const Node& node, const std::string& commandLine) const {
   if (!node.runApplication) return false;
+  if (!node.system.empty() && !systemsDir_.empty() &&
+      !StartOnSystem(systemsDir_ + "/" + node.system, commandLine).ok())
+    return false;
   if (!runLog_.empty()) RecordRun(runLog_, node.address, commandLine);
   return true;
+}
+
+Status ConsoleModel::StartOnSystem(const std::string& systemPrefix, const std::string& commandLine) {
+  std::vector<std::string> words;
+  for (size_t at = 0; at < commandLine.size();) {
+    const size_t end = std::min(commandLine.find(' ', at), commandLine.size());
+    if (end > at) words.push_back(commandLine.substr(at, end - at));
+    at = end + 1;
+  }
+  if (words.empty()) return Status::InvalidArgument("no program in the command line \"" + commandLine + "\"");
+  platform::ProcessSpec spec;
+  spec.program = platform::ToHostPathIn(systemPrefix, words[0]);
+  spec.arguments.assign(words.begin() + 1, words.end());
+  spec.workingDirectory = platform::ToHostPathIn(systemPrefix, "C:\\");
+  spec.environment = {{"ORV_PREFIX", systemPrefix}};
+  return platform::SpawnDetached(spec);
 }
 
 bool ConsoleModel::TopLevelFails(std::string_view object, std::string_view member) const {

@@ -29,6 +29,8 @@
 #include <utility>
 #include <vector>
 
+#include "util/status.h"
+
 namespace orv::console {
 
 class ConsoleModel {
@@ -58,6 +60,9 @@ class ConsoleModel {
     std::string netbiosAddress;
     std::vector<std::pair<std::string, std::string>> values;  // named values, e.g. "DOSVersion"
     bool runApplication = false;  // what run application answers: whether the program starts
+    // The managed system the node's programs run on: the prefix
+    // `<systems folder>/<system>` (empty: programs are not started).
+    std::string system;
 
     // Quirk: members (automation names) that fail when called.
     std::vector<std::string> fail;
@@ -86,13 +91,27 @@ class ConsoleModel {
   // The node whose address is `key`; null when there is none.
   const Node* FindNode(std::string_view key) const;
   // Starts `commandLine` on the node's managed system: answers the node's
-  // runApplication. When the model has a run log, a program that starts is
-  // recorded there as the line "<address>\t<command line>\n".
+  // runApplication. When the node names a system and the model has a systems
+  // folder, a TRUE answer also starts the program there (StartOnSystem), and
+  // a program that cannot be started makes the answer FALSE. When the model
+  // has a run log, a program that starts is recorded there as the line
+  // "<address>\t<command line>\n".
   bool RunApplication(const Node& node, const std::string& commandLine) const;
+  // Starts `commandLine` detached in the managed system whose prefix is the
+  // folder `systemPrefix`: the first word (words are separated by spaces) is
+  // the program's Windows path, mapped inside that prefix; the others are its
+  // arguments. The program runs with ORV_PREFIX set to the system's prefix, in
+  // its drive C: folder. NotFound or Refused when it cannot be started,
+  // InvalidArgument for a command line without a word.
+  static Status StartOnSystem(const std::string& systemPrefix, const std::string& commandLine);
   // The file RunApplication appends to; empty (no record) unless set. A model
   // read from the prefix's model file records in
   // `$ORV_PREFIX/run/console-run.log` (console_model_file.h).
   const std::string& runLog() const { return runLog_; }
+  // The folder holding the managed systems' prefixes; empty (nothing is
+  // started) unless set. A model read from the prefix's model file has
+  // `$ORV_PREFIX/systems`.
+  const std::string& systemsDir() const { return systemsDir_; }
 
   // Quirk: whether `member` of the top-level object `object` ("GroupList",
   // "ServerFinder", "SystemFinder" or "Nodes") fails when called.
@@ -105,6 +124,7 @@ class ConsoleModel {
   void AddNode(Node node);
   void FailTopLevel(std::string object, std::string member);
   void SetRunLog(std::string path) { runLog_ = std::move(path); }
+  void SetSystemsDir(std::string path) { systemsDir_ = std::move(path); }
 
   // "Group", "Server" or "Workstation": the type name an entry of `kind` reports.
   static const char* TypeName(EntryKind kind);
@@ -122,6 +142,7 @@ class ConsoleModel {
   Index nodeIndex_;  // key -> first node
   std::vector<std::pair<std::string, std::string>> topLevelFailures_;  // (object, member)
   std::string runLog_;
+  std::string systemsDir_;
 };
 
 // Where objects that answer from "the current model" get it at each call: a

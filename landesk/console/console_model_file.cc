@@ -1,6 +1,7 @@
 #include "landesk/console/console_model_file.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <system_error>
 #include <utility>
 
@@ -15,6 +16,19 @@ namespace {
 // Whether a file modified at `mtime` may still change without changing its stamp.
 bool Unsettled(std::filesystem::file_time_type mtime) {
   return std::filesystem::file_time_type::clock::now() - mtime < ConsoleModelFile::kSettleTime;
+}
+
+// "systems" in the folder of the model file `path`, as an absolute path: the
+// programs started there get it as their ORV_PREFIX, and run in another
+// working directory.
+std::string SystemsBeside(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+  std::error_code ec;
+  std::filesystem::path absolute = std::filesystem::absolute(folder, ec);
+  std::string dir = ec ? folder : absolute.lexically_normal().string();
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  return dir + "/systems";
 }
 
 // "run/console-run.log" in the folder of the model file `path`.
@@ -81,6 +95,7 @@ void ConsoleModelFile::Reload(const std::string& path, const Stamp& stamp) {
   if (s.ok()) s = ParseConsoleModel(text, model.get());
   if (s.ok()) {
     model->SetRunLog(RunLogBeside(path));
+    model->SetSystemsDir(SystemsBeside(path));
     model_ = std::move(model);
   } else {
     std::fprintf(stderr, "LdConsole: console model %s: %s; the console is empty\n", path.c_str(),

@@ -114,6 +114,7 @@ TEST_F(ConsoleModelFileTest, LoadReadsThePrefixFile) {
   Write(OneGroup("Prefix"));
   EXPECT_EQ(GroupOf(ConsoleModel::Load()), "Prefix");
   EXPECT_EQ(ConsoleModel::Load()->runLog(), prefix_.dir() + "/run/console-run.log");
+  EXPECT_EQ(ConsoleModel::Load()->systemsDir(), prefix_.dir() + "/systems");
   Write(OneGroup("Again!"));
   EXPECT_EQ(GroupOf(ConsoleModel::Load()), "Again!");
 }

@@ -218,7 +218,7 @@ class Parser {
   Status Node(const std::string& key, const json& n) {
     const std::string where = "nodes." + Quoted(key);
     if (!n.is_object()) return Error(where, "not an object");
-    Status s = OnlyKeys(n, where, {"name", "agent", "values", "tcpip", "ipx", "netbios", "runApplication", "fail"});
+    Status s = OnlyKeys(n, where, {"name", "agent", "values", "tcpip", "ipx", "netbios", "runApplication", "system", "fail"});
     if (!s.ok()) return s;
     ConsoleModel::Node node{key};
     if (auto it = n.find("agent"); it != n.end()) {
@@ -236,8 +236,13 @@ class Parser {
     }
     for (Status t : {Text(n, "name", where, &node.name), Text(n, "tcpip", where, &node.tcpAddress),
                      Text(n, "ipx", where, &node.ipxAddress), Text(n, "netbios", where, &node.netbiosAddress),
-                     Flag(n, "runApplication", where, &node.runApplication)})
+                     Flag(n, "runApplication", where, &node.runApplication),
+                     Text(n, "system", where, &node.system)})
       if (!t.ok()) return t;
+    // The system's name is a folder of the prefix's systems/.
+    if (n.contains("system") && (node.system.empty() || node.system == "." || node.system == ".." ||
+                                 node.system.find_first_of("/\\") != std::string::npos))
+      return Error(At(where, "system"), "not the name of a folder");
     if (auto it = n.find("fail"); it != n.end()) {
       s = MemberList(*it, At(where, "fail"), NodeMembers(), &node.fail);
       if (!s.ok()) return s;

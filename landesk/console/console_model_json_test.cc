@@ -24,7 +24,7 @@ constexpr const char* kExample = R"({"groups": [{"name": "Sales", "members": [
   "nodes": {"0001:PC-7": {"name": "PC-7", "agent": 1,
       "values": {"ServerName1": "FS1", "DOSVersion": "WIN NT 4.0"},
       "tcpip": "10.1.0.7", "ipx": "00000001:00A024123456", "netbios": "PC-7"},
-    "0001:PC-9": {"name": "PC-9", "runApplication": true}}})";
+    "0001:PC-9": {"name": "PC-9", "runApplication": true, "system": "PC-9"}}})";
 
 ConsoleModel Parsed(const std::string& text) {
   ConsoleModel model;
@@ -86,6 +86,8 @@ TEST(ConsoleModelJsonTest, ExampleForm) {
   const ConsoleModel::Node* pc9 = m.FindNode("0001:PC-9");
   ASSERT_NE(pc9, nullptr);
   EXPECT_TRUE(pc9->runApplication);
+  EXPECT_EQ(pc9->system, "PC-9");
+  EXPECT_EQ(pc7->system, "") << "no managed system: programs are not started";
   EXPECT_EQ(pc9->agentFlag, 0);
   EXPECT_EQ(pc9->tcpAddress, "");
   EXPECT_TRUE(pc9->values.empty());
@@ -185,6 +187,11 @@ TEST(ConsoleModelJsonTest, MalformedTextIsRefusedWithItsPlace) {
       {R"({"nodes": {"1": {"agent": 4294967296}}})", "not a 32-bit integer"},
       {R"({"nodes": {"1": {"values": {"DOSVersion": 6}}}})", "nodes.\"1\".values.\"DOSVersion\": not a string"},
       {R"({"nodes": {"1": {"runApplication": 1}}})", "nodes.\"1\".runApplication: not true or false"},
+      {R"({"nodes": {"1": {"system": 7}}})", "nodes.\"1\".system: not a string"},
+      {R"({"nodes": {"1": {"system": ""}}})", "nodes.\"1\".system: not the name of a folder"},
+      {R"({"nodes": {"1": {"system": ".."}}})", "nodes.\"1\".system: not the name of a folder"},
+      {R"({"nodes": {"1": {"system": "../PC-7"}}})", "nodes.\"1\".system: not the name of a folder"},
+      {R"({"nodes": {"1": {"system": "A\\B"}}})", "nodes.\"1\".system: not the name of a folder"},
       {R"({"nodes": {"1": {"fail": ["TypeName"]}}})", "nodes.\"1\".fail: no member \"TypeName\""},
       {R"({"nodes": {"1": {"tcp": "x"}}})", "unknown key \"tcp\""},
       {R"({"fail": {"GroupList": ["Find"]}})", "fail.\"GroupList\": no member \"Find\""},

@@ -5,9 +5,12 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "landesk/console/clsids.h"
@@ -271,6 +274,52 @@ TEST_F(ConsoleTest, ChangesToTheModelFileAreSeenByTheNextCall) {
   const std::string report = ::testing::internal::GetCapturedStderr();
   EXPECT_NE(report.find("console.json"), std::string::npos) << report;
   EXPECT_EQ(report.find('\n'), report.size() - 1) << report;
+}
+
+// The managed system PC-7 is the prefix systems/PC-7 beside the model file; its
+// program HELLO.EXE records where and how it ran in HELLO.OUT in its working
+// directory (replaced whole, so a reader never sees half of it).
+TEST_F(ConsoleTest, RunApplicationStartsTheProgramOnTheNodesSystem) {
+  const std::string system = prefix_.dir() + "/systems/PC-7";
+  const std::string drive = system + "/dosdevices/c:";
+  std::filesystem::create_directories(drive + "/TOOLS");
+  {
+    std::ofstream f(drive + "/TOOLS/HELLO.EXE", std::ios::binary);
+    f << "#!/bin/sh\necho \"$ORV_PREFIX|$(pwd)|$*\" > HELLO.TMP && mv HELLO.TMP HELLO.OUT\n";
+  }
+  std::filesystem::permissions(drive + "/TOOLS/HELLO.EXE", std::filesystem::perms(0755));
+  WriteModel(R"({"nodes": {
+      "10.1.0.7": {"name": "PC-7", "runApplication": true, "system": "PC-7"},
+      "10.1.0.8": {"name": "PC-8", "runApplication": true, "system": "PC-8"},
+      "10.1.0.9": {"name": "PC-9", "runApplication": true}}})");
+  DispatchPtr nodes = Object(Create("DTM.Application"), d::kNodes, DISPATCH_PROPERTYGET);
+  auto run = [&](const char16_t* key, const char16_t* commandLine) {
+    DispatchPtr node = Object(nodes, d::kNodeItem, DISPATCH_PROPERTYGET, {Variant::Bstr(key)});
+    Variant r;
+    EXPECT_EQ(Invoke(node, d::kRunApplication, DISPATCH_METHOD, {Variant::Bstr(commandLine)}, &r), S_OK);
+    return r.boolValue();
+  };
+
+  EXPECT_TRUE(run(u"10.1.0.7", u"c:\\tools\\hello.exe  a b"));
+  const std::string out = drive + "/HELLO.OUT";
+  for (int i = 0; i < 500 && !std::filesystem::exists(out); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  std::ifstream f(out, std::ios::binary);
+  std::stringstream text;
+  text << f.rdbuf();
+  EXPECT_EQ(text.str(), system + "|" + std::filesystem::canonical(drive).string() + "|a b\n")
+      << "ORV_PREFIX is the system's prefix, the working directory its drive C:";
+
+  EXPECT_FALSE(run(u"10.1.0.7", u"C:\\TOOLS\\NONE.EXE")) << "a program that is not there";
+  EXPECT_FALSE(run(u"10.1.0.7", u"   ")) << "no program at all";
+  EXPECT_FALSE(run(u"10.1.0.8", u"C:\\TOOLS\\HELLO.EXE")) << "a system without a prefix";
+  EXPECT_TRUE(run(u"10.1.0.9", u"C:\\TOOLS\\NONE.EXE")) << "a node without a system starts nothing";
+
+  std::ifstream log(prefix_.dir() + "/run/console-run.log", std::ios::binary);
+  std::stringstream logged;
+  logged << log.rdbuf();
+  EXPECT_EQ(logged.str(), "10.1.0.7\tc:\\tools\\hello.exe  a b\n10.1.0.9\tC:\\TOOLS\\NONE.EXE\n")
+      << "what did not start is not recorded";
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -239,6 +240,88 @@ TEST_F(EnvTest, CurrentIsDefaultUntilAnotherIsInstalled) {
   EXPECT_EQ(Env::Current(), Env::Default());
 }
 
+// The file-system calls with Win32 codes (the codes of each are tested through
+// win_files_test.cc; these are what the backend itself promises).
+
+TEST_F(EnvTest, ListDirDescribesEveryEntry) {
+  Env* env = Env::Default();
+  Write(env, Path("file"), Env::OpenMode::kTruncate, "12345");
+  ASSERT_TRUE(env->CreateDir(Path("sub")).ok());
+  fs::create_symlink(Path("nowhere"), Path("dangling"));
+  fs::create_symlink(Path("sub"), Path("to-sub"));
+  fs::permissions(Path("file"), fs::perms::owner_read);
+
+  std::vector<FileInfo> entries;
+  ASSERT_TRUE(env->ListDir(dir_.path(), &entries).ok());
+  std::sort(entries.begin(), entries.end(), [](const FileInfo& a, const FileInfo& b) { return a.name < b.name; });
+  struct Expected {
+    const char* name;
+    bool isDirectory, readOnly;
+    uint64_t size;
+  } expected[] = {
+      {"dangling", false, false, 0},  // a link to nothing is still an entry
+      {"file", false, true, 5},
+      {"sub", true, false, 0},
+      {"to-sub", true, false, 0},
+  };
+  ASSERT_EQ(entries.size(), std::size(expected));
+  for (size_t i = 0; i < entries.size(); ++i) {
+    EXPECT_EQ(entries[i].name, expected[i].name);
+    EXPECT_EQ(entries[i].isDirectory, expected[i].isDirectory) << expected[i].name;
+    EXPECT_EQ(entries[i].readOnly, expected[i].readOnly) << expected[i].name;
+    EXPECT_EQ(entries[i].size, expected[i].size) << expected[i].name;
+  }
+  FileInfo info;
+  ASSERT_TRUE(env->GetFileInfo(Path("file"), &info).ok());
+  EXPECT_EQ(info.name, "file");
+  EXPECT_EQ(info.lastWrite, entries[1].lastWrite);
+  ASSERT_TRUE(env->GetFileInfo(Path("sub") + "/", &info).ok());
+  EXPECT_EQ(info.name, "sub");
+  ASSERT_TRUE(env->GetFileInfo(Path("dangling"), &info).ok());
+  EXPECT_FALSE(info.isDirectory);
+
+  EXPECT_EQ(env->ListDir(Path("file"), &entries).code(), 267u);
+  EXPECT_EQ(env->ListDir(Path("missing"), &entries).code(), 2u);
+  EXPECT_EQ(env->ListDir(Path("missing/deeper"), &entries).code(), 3u);
+  EXPECT_TRUE(entries.empty());
+}
+
+TEST_F(EnvTest, MoveEntryReplacesOnlyWhenAsked) {
+  Env* env = Env::Default();
+  Write(env, Path("a"), Env::OpenMode::kTruncate, "a");
+  Write(env, Path("b"), Env::OpenMode::kTruncate, "b");
+  ASSERT_TRUE(env->CreateDir(Path("sub")).ok());
+
+  FsResult r = env->MoveEntry(Path("a"), Path("b"), /*replaceExisting=*/false);
+  EXPECT_EQ(r.code(), 183u);
+  EXPECT_NE(r.message().find(Path("b")), std::string::npos) << r.ToString();
+  EXPECT_EQ(Read(Path("a")), "a");
+  EXPECT_EQ(Read(Path("b")), "b");
+  ASSERT_TRUE(env->MoveEntry(Path("a"), Path("b"), /*replaceExisting=*/true).ok());
+  EXPECT_EQ(Read(Path("b")), "a");
+  EXPECT_FALSE(fs::exists(Path("a")));
+  ASSERT_TRUE(env->MoveEntry(Path("b"), Path("sub/b"), false).ok());  // into another folder
+  EXPECT_EQ(Read(Path("sub/b")), "a");
+  EXPECT_EQ(env->MoveEntry(Path("sub"), Path("sub/b/inner"), false).code(), 3u);
+  EXPECT_EQ(env->MoveEntry(Path("sub"), Path("sub/inner"), false).code(), 87u);  // into itself
+}
+
+TEST_F(EnvTest, CopyFileToKeepsBitsAndTime) {
+  Env* env = Env::Default();
+  Write(env, Path("prog"), Env::OpenMode::kTruncate, std::string(200000, 'p'));
+  const TimePoint t = TimePoint(std::chrono::seconds(1'500'000'000) + std::chrono::nanoseconds(123456789));
+  ASSERT_TRUE(env->SetWriteTime(Path("prog"), t).ok());
+  fs::permissions(Path("prog"), fs::perms::owner_read | fs::perms::owner_exec);
+
+  ASSERT_TRUE(env->CopyFileTo(Path("prog"), Path("copy"), true).ok());
+  EXPECT_EQ(Read(Path("copy")), std::string(200000, 'p'));
+  EXPECT_EQ(fs::status(Path("copy")).permissions(), fs::perms::owner_read | fs::perms::owner_exec);
+  FileInfo info;
+  ASSERT_TRUE(env->GetFileInfo(Path("copy"), &info).ok());
+  EXPECT_EQ(info.lastWrite, t);
+  EXPECT_EQ(env->CopyFileTo(Path("prog"), Path("copy"), true).code(), 80u);
+}
+
 // FakeEnv's knobs.
 
 TEST_F(EnvTest, FakeFailsOpensOfChosenPathsOnly) {
@@ -393,6 +476,70 @@ TEST_F(EnvTest, FakeHidesAFamilyOfVariables) {
     EXPECT_EQ(env.GetEnv(v.name), std::optional<std::string>(v.real)) << v.name;
     unsetenv(v.name);
   }
+}
+
+TEST_F(EnvTest, FakeOpenFailuresReachTheCodedCalls) {
+  FakeEnv env;
+  Write(Env::Default(), Path("locked"), Env::OpenMode::kTruncate, "secret");
+  Write(Env::Default(), Path("other"), Env::OpenMode::kTruncate, "other");
+  env.FailOpen(Path("locked"));
+  std::unique_ptr<WritableFile> file;
+  std::string text = "stale";
+  EXPECT_EQ(env.OpenForWrite(Path("locked"), Env::OpenMode::kTruncate, &file).code(), 5u);
+  EXPECT_EQ(file, nullptr);
+  EXPECT_EQ(env.ReadWholeFile(Path("locked"), &text).code(), 5u);
+  EXPECT_EQ(text, "");
+  EXPECT_EQ(env.MoveEntry(Path("other"), Path("locked"), true).code(), 5u);
+  EXPECT_EQ(Read(Path("locked")), "secret");
+  EXPECT_TRUE(env.ReadWholeFile(Path("other"), &text).ok());
+
+  env.FailEveryOpen();
+  EXPECT_EQ(env.ReadWholeFile(Path("other"), &text).code(), 5u);
+  env.ClearFailures();
+  EXPECT_TRUE(env.ReadWholeFile(Path("locked"), &text).ok());
+  EXPECT_EQ(text, "secret");
+}
+
+TEST_F(EnvTest, FakeFsCallFailuresByHostPath) {
+  FakeEnv env;
+  Write(Env::Default(), Path("a"), Env::OpenMode::kTruncate, "a");
+  env.FailFsCall(FsOp::kMove, Path("target"), 32);
+  EXPECT_EQ(env.MoveEntry(Path("a"), Path("target"), false).code(), 32u);
+  env.FailFsCall(FsOp::kMove, Path("target"), 0);
+  env.FailFsCall(FsOp::kMove, Path("a"), 5);  // the source matches as well
+  FsResult r = env.MoveEntry(Path("a"), Path("target"), false);
+  EXPECT_EQ(r.code(), 5u);
+  EXPECT_FALSE(r.message().empty());
+  EXPECT_TRUE(fs::exists(Path("a")));
+  // Another call on the same path is not touched; host paths compare exactly.
+  EXPECT_TRUE(env.CopyFileTo(Path("a"), Path("target"), true).ok());
+  env.FailFsCall(FsOp::kDelete, Path("TARGET"), 5);
+  EXPECT_TRUE(env.EraseFile(Path("target")).ok());
+
+  env.FailFsCall(FsOp::kFind, "", 21);
+  std::vector<FileInfo> entries(1);
+  EXPECT_EQ(env.ListDir(dir_.path(), &entries).code(), 21u);
+  EXPECT_TRUE(entries.empty());
+  env.ClearFsFailures();
+  EXPECT_TRUE(env.ListDir(dir_.path(), &entries).ok());
+  EXPECT_TRUE(env.MoveEntry(Path("a"), Path("target"), false).ok());
+}
+
+TEST_F(EnvTest, FakeDiskFullRefusesACopyThatDoesNotFit) {
+  FakeEnv env;
+  Write(Env::Default(), Path("six"), Env::OpenMode::kTruncate, "123456");
+  env.SetDiskFullAfter(10);
+  ASSERT_TRUE(env.CopyFileTo(Path("six"), Path("first"), false).ok());
+  EXPECT_EQ(env.BytesWritten(), 6u);
+  EXPECT_EQ(env.CopyFileTo(Path("six"), Path("second"), false).code(), 112u);
+  EXPECT_FALSE(fs::exists(Path("second")));
+  EXPECT_EQ(env.BytesWritten(), 6u);
+  std::unique_ptr<WritableFile> file;  // the coded open counts against the same disk
+  ASSERT_TRUE(env.OpenForWrite(Path("third"), Env::OpenMode::kTruncate, &file).ok());
+  EXPECT_TRUE(file->Append("1234").ok());
+  EXPECT_FALSE(file->Append("5").ok());
+  env.ClearDiskFull();
+  EXPECT_TRUE(env.CopyFileTo(Path("six"), Path("second"), false).ok());
 }
 
 TEST_F(EnvTest, FakeWrapsAnotherFake) {

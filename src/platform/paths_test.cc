@@ -130,6 +130,32 @@ TEST_F(PathsTest, MapsWindowsNamesToHostPaths) {
   for (const auto& tc : cases) EXPECT_EQ(ToHostPath(tc.windows), tc.host) << tc.windows;
 }
 
+// A managed system is a prefix of its own: its names map inside it, found
+// ignoring case there, whatever ORV_PREFIX says.
+TEST_F(PathsTest, MapsInsideAnotherPrefix) {
+  const std::string other = base_ + "/systems/WS01";
+  const std::string odos = other + "/dosdevices";
+  fs::create_directories(odos + "/c:/Program Files/Agent");
+  fs::create_directories(odos + "/unc/fs1/sys");
+  const struct {
+    std::string windows;
+    std::string host;
+  } cases[] = {
+      {"C:\\PROGRAM FILES\\agent\\Agent.exe", odos + "/c:/Program Files/Agent/Agent.exe"},
+      {"c:\\program files\\..\\Dir", odos + "/c:/Dir"},  // not C:\Dir of ORV_PREFIX
+      {"\\\\FS1\\SYS\\Tran", odos + "/unc/fs1/sys/Tran"},
+      {"D:\\x", odos + "/d:/x"},
+      {"Z:\\usr", "/usr"},
+      {"/a/host/path", "/a/host/path"},
+  };
+  for (const auto& tc : cases) {
+    EXPECT_EQ(ToHostPathIn(other, tc.windows), tc.host) << tc.windows;
+    EXPECT_EQ(ToHostPathIn(other + "//", tc.windows), tc.host) << tc.windows;
+  }
+  // ToHostPath is the same mapping in ORV_PREFIX.
+  EXPECT_EQ(ToHostPathIn(prefix_, "c:\\dir\\SUB\\file.txt"), ToHostPath("c:\\dir\\SUB\\file.txt"));
+}
+
 TEST_F(PathsTest, CaseBlindLookupTakesTheSmallestNameWhenSeveralMatch) {
   fs::create_directories(dos_ + "/c:/ab");
   fs::create_directories(dos_ + "/c:/AB");

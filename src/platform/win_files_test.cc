@@ -152,6 +152,9 @@ TEST_F(WinFilesTest, FindMatchesIgnoringCaseAndSortsByName) {
   EXPECT_EQ(Names(found), (std::vector<std::string>{"Dir", "Empty", "Full"}));
   ASSERT_EQ(FsFindFiles("C:\\Dir\\Sub\\..\\..\\*", &found), kErrorSuccess);
   EXPECT_EQ(Names(found), (std::vector<std::string>{"Dir", "Empty", "Full"}));
+  // Any other folder has them, even when empty; "?*" matches them too.
+  ASSERT_EQ(FsFindFiles("C:\\Empty\\?*", &found), kErrorSuccess);
+  EXPECT_EQ(Names(found), (std::vector<std::string>{".", ".."}));
 }
 
 TEST_F(WinFilesTest, FindAnswersTwoForNoMatchAndThreeForNoFolder) {
