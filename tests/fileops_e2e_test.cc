@@ -80,15 +80,28 @@ class FileOpsE2eTest : public LandscapeTest {
     if (HasFatalFailure()) return;
     for (const char* system : {"pca", "pcb", "pcc", "pcd", "pce"})
       ::chmod(SystemFile(system, "TOOLS/EXIT5.EXE").c_str(), 0755);
-    // PC-E's system loses its way to the file servers: its agent ends at once.
-    fs::remove(landscape_->prefix() + "/systems/pce/dosdevices/unc");
+    // PC-E's system sees a file server of its own instead of the shared ones: its
+    // agent starts, finds no TRAN directory and ends without an answer.
+    const std::string unc = landscape_->prefix() + "/systems/pce/dosdevices/unc";
+    fs::remove(unc);
+    fs::create_directories(unc + "/fs2/sys/FILEOPS/BIN");
+    std::error_code ec;
+    fs::copy_file(landscape_->HostPath("\\\\FS1\\SYS\\FILEOPS\\BIN\\REDID.EXE"),
+                  unc + "/fs2/sys/FILEOPS/BIN/REDID.EXE", ec);
+    ASSERT_FALSE(ec) << ec.message();
   }
 
   std::string SystemFile(const std::string& system, const std::string& path) const {
     return landscape_->prefix() + "/systems/" + system + "/dosdevices/c:/" + path;
   }
 
-  // The system ID of a workstation, through the discovery commands' own lookup.
+  // Walks the root (the group gets its ID, 1) and then the group (its systems
+  // get theirs), as a broker finds its way to the systems.
+  bool Discover() {
+    return !Send(protocol::DiscGetSystemsByGroupRequest(0, {})).empty() &&
+           !Send(protocol::DiscGetSystemsByGroupRequest(1, {})).empty();
+  }
+  // The system ID of a workstation once Discover has run.
   uint32_t SystemId(const std::string& name);
 
   std::vector<uint8_t> Send(const protocol::BlockBuilder& request, std::chrono::milliseconds timeout = 60s) {
@@ -110,8 +123,8 @@ uint32_t HeaderCode(const std::vector<uint8_t>& block) {
 }
 
 uint32_t FileOpsE2eTest::SystemId(const std::string& name) {
-  // Systems get their IDs in walk order: the group first (ID 1 in the group
-  // store), then PC-A .. PC-E as 1 .. 5 in the system store.
+  // Systems get their IDs in walk order once their group (ID 1) has been
+  // walked: PC-A .. PC-E are 1 .. 5 in the system store.
   static const char* const kOrder[] = {"PC-A", "PC-B", "PC-C", "PC-D", "PC-E"};
   for (uint32_t i = 0; i < 5; ++i)
     if (name == kOrder[i]) return i + 1;
@@ -119,8 +132,8 @@ uint32_t FileOpsE2eTest::SystemId(const std::string& name) {
 }
 
 TEST_F(FileOpsE2eTest, DirectoryAddBehindBothServers) {
-  // Discovery first gives the systems their IDs.
-  ASSERT_FALSE(Send(protocol::DiscGetSystemsByGroupRequest(0, {})).empty());
+  // Walking the group first gives the systems their IDs.
+  ASSERT_TRUE(Discover());
   for (const char* name : {"PC-A", "PC-B", "PC-C"}) {
     const std::vector<uint8_t> c = Send(protocol::DirectoryAddRequest(SystemId(name), "C:\\DATA\\NEW"));
     ASSERT_FALSE(c.empty()) << name;
@@ -137,7 +150,7 @@ TEST_F(FileOpsE2eTest, DirectoryAddBehindBothServers) {
 }
 
 TEST_F(FileOpsE2eTest, QueryDeleteAndInformation) {
-  ASSERT_FALSE(Send(protocol::DiscGetSystemsByGroupRequest(0, {})).empty());
+  ASSERT_TRUE(Discover());
   const uint32_t a = SystemId("PC-A");
   const std::vector<uint8_t> q = Send(protocol::FileQueryRequest(a, "C:\\DATA"));
   ASSERT_FALSE(q.empty());
@@ -159,7 +172,7 @@ TEST_F(FileOpsE2eTest, QueryDeleteAndInformation) {
 }
 
 TEST_F(FileOpsE2eTest, RemoteExecutionOnAGroup) {
-  ASSERT_FALSE(Send(protocol::DiscGetSystemsByGroupRequest(0, {})).empty());
+  ASSERT_TRUE(Discover());
   protocol::TargetDescriptor targets;
   targets.groupIDs = {1};
   const std::vector<uint8_t> c =
@@ -170,7 +183,7 @@ TEST_F(FileOpsE2eTest, RemoteExecutionOnAGroup) {
   ASSERT_EQ(f::responses::kNumResponses.GetOr(sub), 5u);
   struct Want {
     uint32_t id, status, code;
-  } want[] = {{1, 5, 0}, {2, 5, 0}, {3, 5, 0}, {4, 43, 43}, {5, 43, 43}};  // PC-E timed out
+  } want[] = {{1, 5, 0}, {2, 5, 0}, {3, 5, 0}, {4, 43, 43}, {5, 43, 43}};  // PC-D has no agent, PC-E timed out
   size_t pos = f::responses::kFirstResponse;
   for (const Want& w : want) {
     const protocol::ByteView r(sub.data() + pos, x::rec::kSize);
@@ -186,7 +199,7 @@ TEST_F(FileOpsE2eTest, RemoteExecutionOnAGroup) {
 }
 
 TEST_F(FileOpsE2eTest, AnsweredAtOnce) {
-  ASSERT_FALSE(Send(protocol::DiscGetSystemsByGroupRequest(0, {})).empty());
+  ASSERT_TRUE(Discover());
   EXPECT_EQ(HeaderCode(Send(protocol::DirectoryAddRequest(999, "C:\\X"))), protocol::ORV_INVALID_SYSTEM_ID);
   for (uint32_t command : {protocol::ORV_EXEC_REMOTE_NOWAIT, protocol::ORV_EXEC_REMOTE_USERID,
                            protocol::ORV_EXEC_REMOTE_USERID_NOWAIT})
