@@ -78,6 +78,7 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine* out, st
         *error = "--timeout takes milliseconds from 1 to 86400000, not '" + value + "'";
         return false;
       }
+      out->options.timeoutGiven = true;
     } else if (const Command* command = out->command.empty() ? nullptr : FindCommand(out->command)) {
       bool needsValue = false, repeats = false;
       if (!AcceptsOption(*command, name, &needsValue, &repeats)) {

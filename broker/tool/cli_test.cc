@@ -14,6 +14,7 @@ TEST(ParseCommandLineTest, OptionsMayStandBeforeOrAfterTheCommand) {
       << error;
   EXPECT_TRUE(cl.options.json);
   EXPECT_EQ(cl.options.timeout.count(), 250);
+  EXPECT_TRUE(cl.options.timeoutGiven);
   EXPECT_EQ(cl.options.prefix, "/p");
   EXPECT_EQ(cl.options.provider, kDefaultProvider);
   EXPECT_EQ(cl.command, "set-language");
@@ -22,6 +23,7 @@ TEST(ParseCommandLineTest, OptionsMayStandBeforeOrAfterTheCommand) {
   // "--" ends the options; "-" is an argument.
   ASSERT_TRUE(ParseCommandLine({"set-language", "--", "--json"}, &cl, &error));
   EXPECT_FALSE(cl.options.json);
+  EXPECT_FALSE(cl.options.timeoutGiven);
   EXPECT_EQ(cl.args, std::vector<std::string>{"--json"});
   ASSERT_TRUE(ParseCommandLine({"raw", "-"}, &cl, &error));
   EXPECT_EQ(cl.args, std::vector<std::string>{"-"});
