@@ -198,5 +198,41 @@ TEST(MainTest, InventoryCommandsCheckTheirArgumentsBeforeLoading) {
   EXPECT_NE(err.find("cannot load the provider"), std::string::npos) << err;
 }
 
+TEST(MainTest, FileAndExecuteCommandsCheckTheirArgumentsBeforeLoading) {
+  std::string out, err;
+  const std::string p = "--provider=/nonexistent/libOrv2Ld.so";
+  const struct {
+    std::vector<std::string> args;
+    const char* mention;
+  } cases[] = {
+      {{"fs-info"}, "name the system with --system ID"},
+      {{"fs-info", "--system", "2", "C:\\"}, "no arguments are taken"},
+      {{"query", "--system", "2"}, "name the PATH"},
+      {{"mkdir", "--system", "x", "C:\\A"}, "--system must be a number"},
+      {{"rmdir", "--system", "2", "C:\\A", "C:\\B"}, "one PATH is taken"},
+      {{"rm", "--system", "2", ""}, "the PATH is empty"},
+      {{"exec", "--system", "2"}, "name the PROGRAM"},
+      {{"exec", "C:\\X.EXE"}, "no targets"},
+      {{"exec", "--system", "2", "C:\\X.EXE", "a b"}, "an argument with a blank"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {p};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    EXPECT_EQ(RunMain(args, &out, &err), 2) << c.args[0];
+    EXPECT_NE(err.find(c.mention), std::string::npos) << err;
+    EXPECT_NE(err.find("usage: orvbroker [OPTIONS] " + c.args[0]), std::string::npos) << err;
+    EXPECT_EQ(err.find("cannot load the provider"), std::string::npos) << err;
+  }
+  EXPECT_EQ(RunMain({p, "--help"}, &out, &err), 0);
+  for (const char* line : {"\n  fs-info --system ID  ", "\n  query --system ID PATH\n", "\n  rm --system ID PATH  ",
+                           "\n  exec (--group ID | --system ID)...", "the file and execute commands 600000"})
+    EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
+  // "--help" after PROGRAM is the program's argument, not orvbroker's.
+  EXPECT_EQ(RunMain({p, "exec", "--system", "2", "C:\\X.EXE", "--help"}, &out, &err), 3);
+  EXPECT_NE(err.find("cannot load the provider"), std::string::npos) << err;
+  EXPECT_EQ(RunMain({p, "exec", "--help"}, &out, &err), 0);
+  EXPECT_NE(out.find("--cwd DIR"), std::string::npos) << out;
+}
+
 }  // namespace
 }  // namespace orv::broker::tool
