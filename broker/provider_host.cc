@@ -29,8 +29,31 @@ const char* ReceiveResultText(uint32_t result) {
   }
 }
 
-SteadyClock::time_point DeadlineAfter(std::chrono::milliseconds timeout) {
-  return SteadyClock::now() + std::clamp(timeout, std::chrono::milliseconds(0), kLongestWait);
+SteadyClock::time_point DeadlineAfter(std::chrono::milliseconds timeout,
+                                      SteadyClock::time_point start = SteadyClock::now()) {
+  return start + std::clamp(timeout, std::chrono::milliseconds(0), kLongestWait);
+}
+
+// Waits under `lock` (on reply->mu) until the reply is done or `deadline` passes;
+// answers whether it is done. With options.onWaiting the wait goes in slices of
+// options.progressInterval, and the lock is let go for each call.
+bool WaitForReply(PendingReply* reply, std::unique_lock<std::mutex>* lock, const SendOptions& options,
+                  SteadyClock::time_point start, SteadyClock::time_point deadline) {
+  auto done = [reply] { return reply->done; };
+  const auto interval = options.progressInterval;
+  if (!options.onWaiting || interval <= std::chrono::milliseconds::zero())
+    return reply->cv.wait_until(*lock, deadline, done);
+  auto tick = start + interval;
+  for (;;) {
+    if (tick >= deadline) return reply->cv.wait_until(*lock, deadline, done);
+    if (reply->cv.wait_until(*lock, tick, done)) return true;
+    lock->unlock();
+    options.onWaiting(std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - start));
+    lock->lock();
+    // A call that took longer than the interval is not followed by a burst of calls.
+    tick += interval;
+    if (const auto after = SteadyClock::now(); tick <= after) tick = after + interval;
+  }
 }
 
 template <typename Fn>
@@ -153,7 +176,8 @@ Status ProviderHost::Send(protocol::ByteView request, const SendOptions& options
   protocol::hdr::kCorrelatorId.Put(block, correlator);
   out->correlatorId = correlator;
 
-  const auto deadline = DeadlineAfter(options.timeout);
+  const auto start = SteadyClock::now();
+  const auto deadline = DeadlineAfter(options.timeout, start);
   const auto header = protocol::ReadHeader(request);
   const bool mayRetry = options.retryNotPosted && header && protocol::IsConsistentHeader(*header);
   auto pause = std::chrono::milliseconds(1);
@@ -179,7 +203,7 @@ Status ProviderHost::Send(protocol::ByteView request, const SendOptions& options
   accepted_.fetch_add(1, std::memory_order_relaxed);
 
   std::unique_lock<std::mutex> lock(reply->mu);
-  if (!reply->cv.wait_until(lock, deadline, [&] { return reply->done; })) {
+  if (!WaitForReply(reply.get(), &lock, options, start, deadline)) {
     lock.unlock();
     if (router.Forget(correlator)) {
       timeouts_.fetch_add(1, std::memory_order_relaxed);

@@ -31,6 +31,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <unordered_set>
@@ -53,6 +54,13 @@ struct SendOptions {
   // Offer the block again while orv_Receive answers 2 ("not posted": the
   // provider's main thread has no queue yet) and the header is consistent.
   bool retryNotPosted = true;
+  // Called on the sending thread once per `progressInterval` that passes without
+  // the confirmation, with the time waited since the send began (for a progress
+  // display). No lock of the host is held during the call. It does not change the
+  // time-out: the wait still ends `timeout` after the send began. Not called when
+  // empty, or when the interval is not positive.
+  std::function<void(std::chrono::milliseconds waited)> onWaiting;
+  std::chrono::milliseconds progressInterval{1000};
 };
 
 // One request and its confirmation.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <thread>
 
 #include "broker/testdata/fake_provider_client.h"
 #include "protocol/block.h"
@@ -92,6 +93,66 @@ TEST_F(ProviderHostTest, SilenceEndsInATimeOutAndALateAnswerIsNotMistakenForAnot
   EXPECT_EQ(host_.stats().timeouts, 1u);
   // The host still works afterwards.
   ASSERT_TRUE(host_.Send(FakeRequest(1), &x).ok());
+}
+
+TEST_F(ProviderHostTest, ALongWaitIsReportedEachIntervalUntilTheConfirmationComes) {
+  std::vector<std::chrono::milliseconds> calls;
+  SendOptions options;
+  options.timeout = 10s;
+  options.progressInterval = 5ms;
+  options.onWaiting = [&](std::chrono::milliseconds waited) {
+    calls.push_back(waited);
+    // The provider answers after the third report; the wait goes on until then.
+    if (calls.size() == 3) {
+      EXPECT_EQ(fake_->releaseHeld(), 1);
+    }
+  };
+  Exchange x;
+  Status s = host_.Send(FakeRequest(testing::kHeld, 0x77), options, &x);
+  ASSERT_TRUE(s.ok()) << s.ToString();
+  EXPECT_EQ(HeaderField(x.confirmation, protocol::hdr::kBrokerReserved), 0x77u);
+  ASSERT_GE(calls.size(), 3u);
+  EXPECT_GE(calls[0], 5ms);
+  for (size_t i = 1; i < calls.size(); ++i) EXPECT_GT(calls[i], calls[i - 1]);
+  EXPECT_LT(calls.back(), 10s);
+
+  // An answer that comes at once is never reported as waited for.
+  calls.clear();
+  options.progressInterval = 10s;
+  ASSERT_TRUE(host_.Send(FakeRequest(1), options, &x).ok());
+  EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(ProviderHostTest, ReportingProgressKeepsTheTimeOut) {
+  std::vector<std::chrono::milliseconds> calls;
+  SendOptions options;
+  options.timeout = 60ms;
+  options.progressInterval = 10ms;
+  options.onWaiting = [&](std::chrono::milliseconds waited) { calls.push_back(waited); };
+  Exchange x;
+  const auto start = std::chrono::steady_clock::now();
+  Status s = host_.Send(FakeRequest(testing::kSilent), options, &x);
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(s.code(), Status::kTimedOut) << s.ToString();
+  EXPECT_NE(s.message().find("within 60 ms"), std::string::npos) << s.message();
+  EXPECT_GE(took, 60ms);
+  EXPECT_LT(took, 5s);
+  // A report for each interval that ended before the deadline, none after it.
+  ASSERT_FALSE(calls.empty());
+  EXPECT_LE(calls.size(), 5u);
+  for (std::chrono::milliseconds waited : calls) EXPECT_LT(waited, 60ms);
+  EXPECT_EQ(host_.stats().timeouts, 1u);
+
+  // A report that takes longer than the interval does not lengthen the wait either.
+  calls.clear();
+  options.onWaiting = [&](std::chrono::milliseconds waited) {
+    calls.push_back(waited);
+    std::this_thread::sleep_for(25ms);
+  };
+  s = host_.Send(FakeRequest(testing::kSilent), options, &x);
+  EXPECT_EQ(s.code(), Status::kTimedOut);
+  EXPECT_GE(calls.size(), 1u);
+  EXPECT_LE(calls.size(), 3u);
 }
 
 TEST_F(ProviderHostTest, RefusalsAreReportedWithTheReceiveResult) {

@@ -68,5 +68,41 @@ TEST(ProviderHostThreadedTest, TwoHostsSendingAtOnceDoNotCrossReplies) {
   EXPECT_EQ(a.stats().unmatched + b.stats().unmatched, 0u);
 }
 
+TEST(ProviderHostThreadedTest, WaitsReportingProgressGetTheirConfirmationsWhileOthersAreDelivered) {
+  ProviderHost host;
+  ASSERT_TRUE(host.Load(testing::kFakeProviderPath).ok());
+  testing::FakeControls fake(host.module());
+  ASSERT_TRUE(fake.ok());
+  constexpr int kRounds = 50;
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < kRounds; ++i) {
+        const uint32_t tag = static_cast<uint32_t>(t) << 24 | static_cast<uint32_t>(i);
+        // Each wait reports every millisecond and, from its second report on, lets
+        // every held request (its own and others') be answered: deliveries race
+        // with the waits letting go of their locks and taking them again.
+        int reports = 0;
+        SendOptions options;
+        options.timeout = std::chrono::seconds(30);
+        options.progressInterval = std::chrono::milliseconds(1);
+        options.onWaiting = [&](std::chrono::milliseconds) {
+          if (++reports >= 2) fake.releaseHeld();
+        };
+        Exchange x;
+        Status s = host.Send(FakeRequest(testing::kHeld, tag), options, &x);
+        const protocol::ByteView c(x.confirmation.data(), x.confirmation.size());
+        if (!s.ok() || protocol::hdr::kBrokerReserved.GetOr(c) != tag ||
+            protocol::hdr::kCorrelatorId.GetOr(c) != x.correlatorId)
+          wrong.fetch_add(1);
+      }
+    });
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(wrong.load(), 0);
+  EXPECT_EQ(host.stats().confirmations, uint64_t{kThreads} * kRounds);
+  EXPECT_EQ(host.stats().timeouts, 0u);
+}
+
 }  // namespace
 }  // namespace orv::broker

@@ -20,6 +20,7 @@
 #include "frame/frame.h"
 #include "fuzz/fuzz_support.h"
 #include "protocol/builder.h"
+#include "protocol/file_records.h"
 #include "protocol/id_store.h"
 #include "protocol/ids.h"
 #include "protocol/info_block.h"
@@ -134,6 +135,55 @@ std::vector<Named> LaidOutConfirmations() {
     b.SetDateTime(L::file::get_single_cnf::kTimeDate, "1997-06-30T14:05:09.250-0500");
     b.Set(L::file::get_single_cnf::kLength, uint64_t{5000});
     out.push_back({"file-get-single-cnf", b.Finish()});
+  }
+  // The file and execute answers as the transaction engine completes them.
+  {
+    VolumeRecord c;
+    c.volumeRoot = u"C:\\";
+    c.componentDelimiter = u'\\';
+    c.volumeName = u"SYSTEM";
+    c.totalSize = 42003038208ull;
+    c.freeSpace = 13207024640ull;
+    c.maxComponentLength = 255;
+    c.characteristics = L::file::FILE_CASE_PRESERVIING | L::file::FILE_UNICODE_SUPPORTED;
+    c.fileSystem = u"NTFS";
+    VolumeRecord a;
+    a.volumeRoot = u"A:\\";
+    a.characteristics = L::file::FILE_REMOVABLE_MEDIA;
+    a.fileSystem = u"FAT";
+    BlockBuilder b(ORV_FILE_SUBSYSTEM, ORV_FILE_GET_SYSTEM_INFO, L::file::responses::kFixedSize - 16);
+    b.Set(L::file::responses::kNumResponses, 2u);
+    b.Append(EncodeVolumeRecord(c));
+    b.Append(EncodeVolumeRecord(a));
+    out.push_back({"file-system-info-volumes-cnf", b.Finish()});
+  }
+  {
+    QueryRecord dir;
+    dir.fileAttributes = L::file::FILE_ATTR_DIRECTORY;
+    dir.responseString = u"TOOLS";
+    dir.timeStamp = "1997-06-30T14:05:09.250-0500";
+    QueryRecord file;
+    file.fileAttributes = L::file::FILE_ATTR_READ_ACCESS | L::file::FILE_ATTR_ARCHIVE;
+    file.responseString = u"README.TXT";
+    file.timeStamp = "2001-01-02T03:04:05.006+0100";
+    file.fileLength = 1024;
+    BlockBuilder b(ORV_FILE_SUBSYSTEM, ORV_FILE_QUERY, L::file::query_cnf::kFixedSize - 16);
+    b.Set(L::file::query_cnf::kNumResponses, 2u);
+    b.Append(EncodeQueryRecord(dir));
+    b.Append(EncodeQueryRecord(file));
+    out.push_back({"file-query-entries-cnf", b.Finish()});
+  }
+  {
+    BlockBuilder b(ORV_FILE_SUBSYSTEM, ORV_DIRECTORY_ADD, L::file::kResultFixedSize - 16);
+    b.Set(L::file::kResultReturnCode, 20u);
+    out.push_back({"directory-add-result-cnf", b.Finish()});
+  }
+  {
+    BlockBuilder b(ORV_EXECUTE_SUBSYSTEM, ORV_EXEC_REMOTE, L::file::responses::kFixedSize - 16);
+    b.Set(L::file::responses::kNumResponses, 2u);
+    b.Append(EncodeExecRecord({7, 3, 0}));
+    b.Append(EncodeExecRecord({8, ORV_SUBPROVIDER_NOT_AVAILABLE, ORV_SUBPROVIDER_NOT_AVAILABLE}));
+    out.push_back({"exec-remote-systems-cnf", b.Finish()});
   }
   {
     BlockBuilder b(ORV_REQUIRED_SUBSYSTEM, ORV_INDICATION_SUBSCRIBE, L::alert::subscribe_cnf::kFixedSize - 16);

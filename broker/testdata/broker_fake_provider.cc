@@ -8,6 +8,7 @@
 //               command 3) carrying the request's ProviderHandle
 //   0x80000003  answered twice
 //   0x80000004  orv_Receive answers 2 (not posted) every time
+//   0x80000005  held until FakeReleaseHeld(), then answered
 //
 // FakeRefuseNext(n) makes the next n calls of orv_Receive answer 2.
 // FakeOutstandingBlocks() counts the blocks this library handed out that were
@@ -40,6 +41,7 @@ constexpr uint32_t kSilent = 0x80000001;
 constexpr uint32_t kWithIndication = 0x80000002;
 constexpr uint32_t kTwice = 0x80000003;
 constexpr uint32_t kNeverPosted = 0x80000004;
+constexpr uint32_t kHeld = 0x80000005;
 
 class Worker {
  public:
@@ -52,10 +54,11 @@ class Worker {
     cv_.notify_one();
     if (thread_.joinable()) thread_.join();
   }
-  void Post(std::vector<uint8_t> block) {
+  // `released`: a held request that is now to be answered.
+  void Post(std::vector<uint8_t> block, bool released = false) {
     {
       std::lock_guard<std::mutex> lock(mu_);
-      queue_.push_back(std::move(block));
+      queue_.push_back({std::move(block), released});
     }
     cv_.notify_one();
   }
@@ -66,7 +69,11 @@ class Worker {
   std::thread thread_;
   std::mutex mu_;
   std::condition_variable cv_;
-  std::deque<std::vector<uint8_t>> queue_;
+  struct Item {
+    std::vector<uint8_t> block;
+    bool released;
+  };
+  std::deque<Item> queue_;
   bool stop_ = false;
 };
 
@@ -77,6 +84,8 @@ struct Fake {
   std::unordered_set<void*> outstanding;
   std::atomic<int> refuseNext{0};
   std::atomic<int> unknownCallbacks{0};
+  std::mutex heldMu;
+  std::vector<std::vector<uint8_t>> held;
   size_t* reportAtDetach = nullptr;
 };
 
@@ -114,17 +123,24 @@ void Deliver(uint32_t ref, const std::vector<uint8_t>& bytes) {
 void Worker::Run() {
   for (;;) {
     std::vector<uint8_t> request;
+    bool released = false;
     {
       std::unique_lock<std::mutex> lock(mu_);
       cv_.wait(lock, [&] { return stop_ || !queue_.empty(); });
       if (queue_.empty()) return;
-      request = std::move(queue_.front());
+      request = std::move(queue_.front().block);
+      released = queue_.front().released;
       queue_.pop_front();
     }
     const ByteView view(request.data(), request.size());
     const uint32_t command = hdr::kCommandId.GetOr(view);
     const uint32_t ref = hdr::kCallBack.GetOr(view);
     if (command == kSilent) continue;
+    if (command == kHeld && !released) {
+      std::lock_guard<std::mutex> lock(g_fake->heldMu);
+      g_fake->held.push_back(std::move(request));
+      continue;
+    }
     Deliver(ref, request);
     if (command == kTwice) Deliver(ref, request);
     if (command == kWithIndication) {
@@ -200,6 +216,17 @@ ORV_EXPORT void* orv_GetSubSystemInfo() {
 ORV_EXPORT uint32_t orv_RegisterCallback(OrvBrokerCallback fn) { return g_fake->callbacks.Register(fn); }
 
 ORV_EXPORT void FakeRefuseNext(int n) { g_fake->refuseNext.store(n); }
+
+// Answers every held request; answers how many there were.
+ORV_EXPORT int FakeReleaseHeld() {
+  std::vector<std::vector<uint8_t>> held;
+  {
+    std::lock_guard<std::mutex> lock(g_fake->heldMu);
+    held.swap(g_fake->held);
+  }
+  for (std::vector<uint8_t>& request : held) g_fake->workers[0].Post(std::move(request), /*released=*/true);
+  return static_cast<int>(held.size());
+}
 
 ORV_EXPORT size_t FakeOutstandingBlocks() {
   std::lock_guard<std::mutex> lock(g_fake->outstandingMu);

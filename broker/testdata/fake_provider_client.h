@@ -22,6 +22,7 @@ inline constexpr uint32_t kSilent = 0x80000001;
 inline constexpr uint32_t kWithIndication = 0x80000002;
 inline constexpr uint32_t kTwice = 0x80000003;
 inline constexpr uint32_t kNeverPosted = 0x80000004;
+inline constexpr uint32_t kHeld = 0x80000005;  // answered once FakeReleaseHeld is called
 
 // A request of `command` with `slush` bytes of slush space (filled with `tag`)
 // and a subfunction block of header only.
@@ -48,13 +49,15 @@ struct FakeControls {
       : refuseNext(reinterpret_cast<void (*)(int)>(platform::GetProcAddress(m, "FakeRefuseNext"))),
         outstandingBlocks(reinterpret_cast<size_t (*)()>(platform::GetProcAddress(m, "FakeOutstandingBlocks"))),
         reportAtDetach(reinterpret_cast<void (*)(size_t*)>(platform::GetProcAddress(m, "FakeReportAtDetach"))),
-        unknownCallbacks(reinterpret_cast<int (*)()>(platform::GetProcAddress(m, "FakeUnknownCallbacks"))) {}
-  bool ok() const { return refuseNext && outstandingBlocks && reportAtDetach && unknownCallbacks; }
+        unknownCallbacks(reinterpret_cast<int (*)()>(platform::GetProcAddress(m, "FakeUnknownCallbacks"))),
+        releaseHeld(reinterpret_cast<int (*)()>(platform::GetProcAddress(m, "FakeReleaseHeld"))) {}
+  bool ok() const { return refuseNext && outstandingBlocks && reportAtDetach && unknownCallbacks && releaseHeld; }
 
   void (*refuseNext)(int);
   size_t (*outstandingBlocks)();
   void (*reportAtDetach)(size_t*);
   int (*unknownCallbacks)();
+  int (*releaseHeld)();  // answers the held requests; how many there were
 };
 
 }  // namespace orv::broker::testing

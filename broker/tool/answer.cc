@@ -130,10 +130,10 @@ json AttribValueJson(const AttribValue& v) {
   return j;
 }
 
-int SendAndDecode(Context& ctx, const std::vector<uint8_t>& request,
-                  const std::function<Status(ByteView)>& decode) {
+int SendAndDecode(Context& ctx, const std::vector<uint8_t>& request, const std::function<Status(ByteView)>& decode,
+                  const LongWait* wait) {
   std::vector<uint8_t> cnf;
-  if (int rc = ctx.Send(request, &cnf); rc != kExitOk) return rc;
+  if (int rc = ctx.Send(request, &cnf, wait); rc != kExitOk) return rc;
   const ByteView block(cnf.data(), cnf.size());
   Status s = decode(block);
   if (!s.ok()) {

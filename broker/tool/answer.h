@@ -73,11 +73,12 @@ std::string AttribValueText(const protocol::AttribValue& value);
 // undefined type), and "hex" for octets}.
 nlohmann::json AttribValueJson(const protocol::AttribValue& value);
 
-// Sends `request` and hands its confirmation to `decode`. Answers 0, or an exit
-// code having said why on err: 2 or 3 as Context::Send, and 3 when `decode`
-// refuses the confirmation (reported with every header field and the body in hex).
+// Sends `request` (a long wait when `wait` is given, context.h) and hands its
+// confirmation to `decode`. Answers 0, or an exit code having said why on err: 2
+// or 3 as Context::Send, and 3 when `decode` refuses the confirmation (reported
+// with every header field and the body in hex).
 int SendAndDecode(Context& ctx, const std::vector<uint8_t>& request,
-                  const std::function<Status(protocol::ByteView)>& decode);
+                  const std::function<Status(protocol::ByteView)>& decode, const LongWait* wait = nullptr);
 // Prints `output` (an answer in the chosen form) and answers the exit code of
 // `header`'s return code: 0, or 1 having named the command and the code on err.
 int ShowAnswer(Context& ctx, const protocol::Header& header, const std::string& output);

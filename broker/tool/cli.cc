@@ -30,8 +30,13 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine* out, st
     const std::string& a = args[i];
     const bool isOption = !optionsEnded && a.size() > 1 && a[0] == '-' && a != "-";
     if (!isOption) {
-      if (out->command.empty()) out->command = a;
-      else out->args.push_back(a);
+      if (out->command.empty()) {
+        out->command = a;
+      } else {
+        out->args.push_back(a);
+        if (const Command* command = FindCommand(out->command); command && command->argumentsEndOptions)
+          optionsEnded = true;
+      }
       continue;
     }
     if (a == "--") {
@@ -78,6 +83,7 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine* out, st
         *error = "--timeout takes milliseconds from 1 to 86400000, not '" + value + "'";
         return false;
       }
+      out->options.timeoutGiven = true;
     } else if (const Command* command = out->command.empty() ? nullptr : FindCommand(out->command)) {
       bool needsValue = false, repeats = false;
       if (!AcceptsOption(*command, name, &needsValue, &repeats)) {

@@ -14,6 +14,7 @@ TEST(ParseCommandLineTest, OptionsMayStandBeforeOrAfterTheCommand) {
       << error;
   EXPECT_TRUE(cl.options.json);
   EXPECT_EQ(cl.options.timeout.count(), 250);
+  EXPECT_TRUE(cl.options.timeoutGiven);
   EXPECT_EQ(cl.options.prefix, "/p");
   EXPECT_EQ(cl.options.provider, kDefaultProvider);
   EXPECT_EQ(cl.command, "set-language");
@@ -22,6 +23,7 @@ TEST(ParseCommandLineTest, OptionsMayStandBeforeOrAfterTheCommand) {
   // "--" ends the options; "-" is an argument.
   ASSERT_TRUE(ParseCommandLine({"set-language", "--", "--json"}, &cl, &error));
   EXPECT_FALSE(cl.options.json);
+  EXPECT_FALSE(cl.options.timeoutGiven);
   EXPECT_EQ(cl.args, std::vector<std::string>{"--json"});
   ASSERT_TRUE(ParseCommandLine({"raw", "-"}, &cl, &error));
   EXPECT_EQ(cl.args, std::vector<std::string>{"-"});
@@ -194,6 +196,42 @@ TEST(MainTest, InventoryCommandsCheckTheirArgumentsBeforeLoading) {
   // Well-formed: now the provider is needed, and is missing.
   EXPECT_EQ(RunMain({p, "inv-read", "--group", "1", "--attr", "DMI/DMTF|Processor|003/*/*"}, &out, &err), 3);
   EXPECT_NE(err.find("cannot load the provider"), std::string::npos) << err;
+}
+
+TEST(MainTest, FileAndExecuteCommandsCheckTheirArgumentsBeforeLoading) {
+  std::string out, err;
+  const std::string p = "--provider=/nonexistent/libOrv2Ld.so";
+  const struct {
+    std::vector<std::string> args;
+    const char* mention;
+  } cases[] = {
+      {{"fs-info"}, "name the system with --system ID"},
+      {{"fs-info", "--system", "2", "C:\\"}, "no arguments are taken"},
+      {{"query", "--system", "2"}, "name the PATH"},
+      {{"mkdir", "--system", "x", "C:\\A"}, "--system must be a number"},
+      {{"rmdir", "--system", "2", "C:\\A", "C:\\B"}, "one PATH is taken"},
+      {{"rm", "--system", "2", ""}, "the PATH is empty"},
+      {{"exec", "--system", "2"}, "name the PROGRAM"},
+      {{"exec", "C:\\X.EXE"}, "no targets"},
+      {{"exec", "--system", "2", "C:\\X.EXE", "a b"}, "an argument with a blank"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {p};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    EXPECT_EQ(RunMain(args, &out, &err), 2) << c.args[0];
+    EXPECT_NE(err.find(c.mention), std::string::npos) << err;
+    EXPECT_NE(err.find("usage: orvbroker [OPTIONS] " + c.args[0]), std::string::npos) << err;
+    EXPECT_EQ(err.find("cannot load the provider"), std::string::npos) << err;
+  }
+  EXPECT_EQ(RunMain({p, "--help"}, &out, &err), 0);
+  for (const char* line : {"\n  fs-info --system ID  ", "\n  query --system ID PATH\n", "\n  rm --system ID PATH  ",
+                           "\n  exec (--group ID | --system ID)...", "the file and execute commands 600000"})
+    EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
+  // "--help" after PROGRAM is the program's argument, not orvbroker's.
+  EXPECT_EQ(RunMain({p, "exec", "--system", "2", "C:\\X.EXE", "--help"}, &out, &err), 3);
+  EXPECT_NE(err.find("cannot load the provider"), std::string::npos) << err;
+  EXPECT_EQ(RunMain({p, "exec", "--help"}, &out, &err), 0);
+  EXPECT_NE(out.find("--cwd DIR"), std::string::npos) << out;
 }
 
 }  // namespace

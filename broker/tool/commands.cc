@@ -1,11 +1,18 @@
 #include "broker/tool/commands.h"
 
+#include "broker/tool/file_args.h"
 #include "broker/tool/target_args.h"
 
 namespace orv::broker::tool {
 namespace {
 
 int RunHelp(Context& ctx, const std::vector<std::string>& args);
+
+// The last lines of the file and execute commands' help.
+#define FILE_WAIT_HELP                                                               \
+  "The answer comes once an agent started on the system has answered, which may\n" \
+  "take minutes: orvbroker waits up to 600000 ms unless --timeout MS is given,\n"  \
+  "and shows how long it has waited when standard error is a terminal.\n"
 
 const std::vector<Command> kCommands = {
     {"info", "", "show the provider information block (orv_GetSubSystemInfo)",
@@ -130,6 +137,62 @@ const std::vector<Command> kCommands = {
      "attribute request (30 too few keys, 31 too many, 33 a request that does not\n"
      "parse, 12 or 13 an unknown group or system); each system has its own too.\n",
      RunInvRead, "--attr=* " ORV_TARGET_OPTIONS},
+    {"fs-info", "--system ID", "list a system's volumes (ORV_FILE_GET_SYSTEM_INFO)",
+     "Sends ORV_FILE_GET_SYSTEM_INFO for system ID and shows one line per volume:\n"
+     "its root, label, file system, size and free space (in KiB, MiB, GiB ...;\n"
+     "in bytes with --json) and its characteristics by name (case-sensitive,\n"
+     "case-preserving, unicode, compressed, network, removable, read-only).\n"
+     "  --system ID      the system (required)\n"
+     FILE_WAIT_HELP,
+     RunFsInfo, ORV_FILE_OPTIONS},
+    {"query", "--system ID PATH", "list the files and folders at a path (ORV_FILE_QUERY)",
+     "Sends ORV_FILE_QUERY for PATH on system ID (e.g. C:\\TOOLS) and shows one line\n"
+     "per entry the system's agent found: its attributes as letters, its length in\n"
+     "bytes, its time stamp and its name. The letters are d directory, r read,\n"
+     "w write, x execute, h hidden, s system, a archive, \"-\" for a flag not set:\n"
+     "  d------     0  1997-06-30T14:05:09.250-0500  TOOLS\n"
+     "  -rw---a  1024  2001-01-02T03:04:05.006+0100  README.TXT\n"
+     "The system's own return code is shown when it is not 0 (exit status 1).\n"
+     "  --system ID      the system (required)\n"
+     FILE_WAIT_HELP,
+     RunQuery, ORV_FILE_OPTIONS},
+    {"mkdir", "--system ID PATH", "make a folder on a system (ORV_DIRECTORY_ADD)",
+     "Sends ORV_DIRECTORY_ADD for PATH on system ID and shows the system's return\n"
+     "code (\"result: 0 (Success)\"; any code but 0 gives exit status 1).\n"
+     "  --system ID      the system (required)\n"
+     FILE_WAIT_HELP,
+     RunMkdir, ORV_FILE_OPTIONS},
+    {"rmdir", "--system ID PATH", "remove a folder from a system (ORV_DIRECTORY_DELETE)",
+     "Sends ORV_DIRECTORY_DELETE for PATH on system ID and shows the system's return\n"
+     "code (\"result: 0 (Success)\"; any code but 0 gives exit status 1).\n"
+     "  --system ID      the system (required)\n"
+     FILE_WAIT_HELP,
+     RunRmdir, ORV_FILE_OPTIONS},
+    {"rm", "--system ID PATH", "delete a file on a system (ORV_FILE_DELETE)",
+     "Sends ORV_FILE_DELETE for PATH on system ID and shows the system's return\n"
+     "code (\"result: 0 (Success)\"; any code but 0 gives exit status 1).\n"
+     "  --system ID      the system (required)\n"
+     FILE_WAIT_HELP,
+     RunRm, ORV_FILE_OPTIONS},
+    {"exec", "(--group ID | --system ID)... [--scope subtree|members] [--cwd DIR] PROGRAM [ARGS...]",
+     "run a program on systems (ORV_EXEC_REMOTE)",
+     "Sends ORV_EXEC_REMOTE: the agent on each target system runs PROGRAM (its path\n"
+     "there, e.g. C:\\TOOLS\\SCAN.EXE) with ARGS and answers when it ends. Shows one\n"
+     "line per system: its ID and Label, its return code (0 the program ran, 22 no\n"
+     "such working directory, 23 unknown program, 43 the system did not answer)\n"
+     "and, for a program that ran, its exit status. Neither changes orvbroker's\n"
+     "exit status.\n"
+     "  --group ID       a target group (may be repeated)\n"
+     "  --system ID      a target system (may be repeated)\n"
+     "  --scope subtree  every system below the groups, at any depth (default)\n"
+     "  --scope members  only the groups' own members\n"
+     "  --cwd DIR        the working directory on the systems (default: the\n"
+     "                   program's folder)\n"
+     "Options go before PROGRAM: everything after it is the program's, dashes and\n"
+     "all. The agent splits the command line at blanks and knows no quoting, so an\n"
+     "argument may not be empty or hold a blank.\n"
+     FILE_WAIT_HELP,
+     RunExec, "--cwd= " ORV_TARGET_OPTIONS, /*argumentsEndOptions=*/true},
     {"help", "[COMMAND]", "show this help, or the help of one command", "Shows the help of COMMAND, or the list of commands.\n",
      RunHelp, ""},
 };
@@ -206,13 +269,14 @@ std::string GeneralHelp() {
       "  --prefix DIR      the prefix to run in (sets ORV_PREFIX; otherwise\n"
       "                    $ORV_PREFIX, or ~/.orv2ld)\n"
       "  --json            print JSON instead of text\n"
-      "  --timeout MS      how long to wait for a confirmation (default 10000)\n"
+      "  --timeout MS      how long to wait for a confirmation (default 10000; for\n"
+      "                    the file and execute commands 600000)\n"
       "  --help            this help; after a command, that command's help\n"
       "Options of a command follow its name (orvbroker help COMMAND lists them).\n"
       "\n"
-      "Exit status: 0 success; 1 the provider answered with a non-zero return code;\n"
-      "2 usage error; 3 the provider could not be loaded, refused the block or did\n"
-      "not answer in time.\n";
+      "Exit status: 0 success; 1 the provider answered with a non-zero return code\n"
+      "(query, mkdir, rmdir, rm: or the system did); 2 usage error; 3 the provider\n"
+      "could not be loaded, refused the block or did not answer in time.\n";
   return s;
 }
 

@@ -3,7 +3,8 @@
 // function that runs it. Each area of the provider keeps its handlers in a file
 // of its own (frame_commands.cc: info, languages, set-language, raw;
 // disc_commands.cc: the discovery commands; inv_commands.cc: the inventory
-// commands) and adds its rows to the table in commands.cc.
+// commands; file_commands.cc: the file and execute commands) and adds its rows
+// to the table in commands.cc.
 #ifndef ORV_BROKER_TOOL_COMMANDS_H_
 #define ORV_BROKER_TOOL_COMMANDS_H_
 
@@ -26,6 +27,9 @@ struct Command {
   // ("--parent= --details= --dot"); "" for none. The command line hands them over
   // in Context::commandOptions().
   const char* options;
+  // The command's first argument ends the options: what follows goes to the
+  // command as written, dashes and all (exec's program arguments).
+  bool argumentsEndOptions = false;
 };
 
 // True when `command` takes the option `name` ("--parent"); *takesValue says whether
@@ -62,6 +66,14 @@ int RunTree(Context& ctx, const std::vector<std::string>& args);
 int RunInvFeatures(Context& ctx, const std::vector<std::string>& args);
 int RunInvAttributes(Context& ctx, const std::vector<std::string>& args);
 int RunInvRead(Context& ctx, const std::vector<std::string>& args);
+
+// Handlers of the file and execute commands (file_commands.cc).
+int RunFsInfo(Context& ctx, const std::vector<std::string>& args);
+int RunQuery(Context& ctx, const std::vector<std::string>& args);
+int RunMkdir(Context& ctx, const std::vector<std::string>& args);
+int RunRmdir(Context& ctx, const std::vector<std::string>& args);
+int RunRm(Context& ctx, const std::vector<std::string>& args);
+int RunExec(Context& ctx, const std::vector<std::string>& args);
 
 }  // namespace orv::broker::tool
 

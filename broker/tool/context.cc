@@ -1,11 +1,28 @@
 #include "broker/tool/context.h"
 
 #include "broker/hex.h"
+#include "broker/tool/progress_line.h"
 #include "broker/tool/render.h"
+#include "platform/terminal.h"
 #include "protocol/block.h"
 #include "protocol/bodies.h"
 
 namespace orv::broker::tool {
+
+Context::Context(GlobalOptions options, FILE* out, FILE* err) : options_(std::move(options)), out_(out), err_(err) {
+  if (platform::IsTerminal(err_)) SetProgress(true, kProgressInterval, platform::TerminalColumns(err_));
+}
+
+void Context::SetProgress(bool show, std::chrono::milliseconds interval, size_t columns) {
+  showProgress_ = show;
+  progressInterval_ = interval;
+  progressColumns_ = columns;
+}
+
+std::chrono::milliseconds Context::TimeoutFor(const LongWait* wait) const {
+  if (options_.timeoutGiven || wait == nullptr) return options_.timeout;
+  return kLongWaitTimeout;
+}
 
 bool Context::LoadProvider() {
   if (host_.loaded()) return true;
@@ -34,18 +51,31 @@ int Context::SendAndShow(const std::vector<uint8_t>& request, bool withHeader) {
   return protocol::hdr::kReturnCode.GetOr(cnf) == 0 ? kExitOk : kExitReturnCode;
 }
 
-int Context::Send(const std::vector<uint8_t>& request, std::vector<uint8_t>* confirmation) {
+int Context::Send(const std::vector<uint8_t>& request, std::vector<uint8_t>* confirmation, const LongWait* wait) {
   Exchange x;
-  const int code = Transfer(request, &x);
+  const int code = Transfer(request, &x, wait);
   if (code == kExitOk) *confirmation = std::move(x.confirmation);
   return code;
 }
 
-int Context::Transfer(const std::vector<uint8_t>& request, Exchange* x) {
+int Context::Transfer(const std::vector<uint8_t>& request, Exchange* x, const LongWait* wait) {
   if (!LoadProvider()) return kExitTransport;
   SendOptions send;
-  send.timeout = options_.timeout;
+  send.timeout = TimeoutFor(wait);
+  ProgressLine progress(err_, progressColumns_);
+  if (wait != nullptr && showProgress_) {
+    send.progressInterval = progressInterval_;
+    send.onWaiting = [&](std::chrono::milliseconds waited) {
+      progress.Show(WaitingText(wait->what, waited, send.timeout, progressColumns_));
+    };
+  }
   Status s = host_.Send(request, send, x);
+  progress.Clear();
+  if (!s.ok() && wait != nullptr && s.code() == Status::kTimedOut) {
+    Complain("gave up waiting for " + wait->what + " after " + SecondsText(send.timeout) +
+             (options_.timeoutGiven ? "" : " (--timeout MS waits longer)"));
+    return kExitTransport;
+  }
   if (!s.ok()) {
     Complain(s.ToString());
     return s.code() == Status::kInvalidArgument ? kExitUsage : kExitTransport;

@@ -25,13 +25,28 @@ enum ExitCode : int {
 // The provider a broker finds in a prefix made by scripts/landscape.
 inline constexpr const char* kDefaultProvider = "C:\\Orv2Ld\\Orv2Ld.dll";
 inline constexpr std::chrono::milliseconds kDefaultTimeout{10000};
+// The wait of the file and execute commands unless --timeout is given: their
+// confirmations come from the provider's transaction engine once an agent started
+// on each target system has answered, which takes seconds to minutes.
+inline constexpr std::chrono::milliseconds kLongWaitTimeout{600000};
+// How often a long wait renews its progress line.
+inline constexpr std::chrono::milliseconds kProgressInterval{1000};
 
 struct GlobalOptions {
   std::string provider = kDefaultProvider;  // Windows or host path
   std::optional<std::string> prefix;        // --prefix: becomes ORV_PREFIX
   bool json = false;
   std::chrono::milliseconds timeout = kDefaultTimeout;
+  bool timeoutGiven = false;  // --timeout was given: it holds for long waits too
   bool help = false;
+};
+
+// A send whose confirmation may take long (the file and execute commands). It
+// waits kLongWaitTimeout unless --timeout is given, shows a progress line on a
+// terminal (progress_line.h) and names what it waits for there and in the
+// message of a time-out.
+struct LongWait {
+  std::string what;  // "3 systems to answer ORV_EXEC_REMOTE"
 };
 
 // A sub-command's own options (commands.h), by name with its dashes ("--parent"):
@@ -41,7 +56,8 @@ using CommandOptions = std::multimap<std::string, std::string>;
 
 class Context {
  public:
-  Context(GlobalOptions options, FILE* out, FILE* err) : options_(std::move(options)), out_(out), err_(err) {}
+  // A progress line is shown when `err` is a terminal.
+  Context(GlobalOptions options, FILE* out, FILE* err);
 
   const GlobalOptions& options() const { return options_; }
   FILE* out() const { return out_; }
@@ -62,8 +78,18 @@ class Context {
   int SendAndShow(const std::vector<uint8_t>& request, bool withHeader);
   // Sends `request` and leaves its confirmation in `confirmation`, for commands that
   // show it their own way. Answers 0, or (having said why on err) 2 for a request
-  // the host will not send and 3 when loading or sending fails.
-  int Send(const std::vector<uint8_t>& request, std::vector<uint8_t>* confirmation);
+  // the host will not send and 3 when loading or sending fails or, for a long wait
+  // (`wait` not null), when no confirmation comes in time.
+  int Send(const std::vector<uint8_t>& request, std::vector<uint8_t>* confirmation, const LongWait* wait = nullptr);
+
+  // How long a send waits: --timeout when given; otherwise kDefaultTimeout, or
+  // kLongWaitTimeout for a long wait.
+  std::chrono::milliseconds TimeoutFor(const LongWait* wait) const;
+  // Whether long waits show their progress line on err, how often it is renewed
+  // and how wide the terminal is (0: unknown). By default: shown when err is a
+  // terminal, every kProgressInterval.
+  void SetProgress(bool show, std::chrono::milliseconds interval = kProgressInterval, size_t columns = 0);
+  bool showsProgress() const { return showProgress_; }
 
   void Print(const std::string& text) const;
   // "orvbroker: <message>" on err.
@@ -72,11 +98,14 @@ class Context {
  private:
   // Loads the provider and sends `request`: 0, or (having said why on err) 2 or 3
   // as for Send.
-  int Transfer(const std::vector<uint8_t>& request, Exchange* x);
+  int Transfer(const std::vector<uint8_t>& request, Exchange* x, const LongWait* wait = nullptr);
 
   GlobalOptions options_;
   FILE* out_;
   FILE* err_;
+  bool showProgress_ = false;
+  std::chrono::milliseconds progressInterval_ = kProgressInterval;
+  size_t progressColumns_ = 0;
   CommandOptions commandOptions_;
   ProviderHost host_;
 };

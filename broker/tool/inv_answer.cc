@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "broker/tool/body_fields.h"
 #include "protocol/bodies.h"
 #include "protocol/ids.h"
 #include "protocol/strings.h"
@@ -13,37 +14,13 @@ using protocol::AttribValue;
 using protocol::BodyField;
 using protocol::ByteView;
 using protocol::FieldKind;
-using Fields = std::vector<BodyField>;
 
-// The field labelled `label` among `fields` (the decoder's labels, bodies_inventory.cc).
-Status Find(const Fields& fields, std::string_view label, const BodyField** out) {
-  for (const BodyField& f : fields)
-    if (f.label == label) {
-      *out = &f;
-      return Status::Ok();
-    }
-  return Status::OutOfRange("the decoded body has no field " + std::string(label));
-}
-
-Status Number(const Fields& fields, std::string_view label, uint32_t* out) {
-  const BodyField* f = nullptr;
-  if (Status s = Find(fields, label, &f); !s.ok()) return s;
-  *out = static_cast<uint32_t>(f->number);
-  return Status::Ok();
-}
-
-// The records labelled `label` among `fields`, in order.
-std::vector<const BodyField*> Records(const Fields& fields, std::string_view label) {
-  std::vector<const BodyField*> out;
-  for (const BodyField& f : fields)
-    if ((f.kind == FieldKind::kRecord || f.kind == FieldKind::kAttribValue) && f.label == label) out.push_back(&f);
-  return out;
-}
+// Fields are read by the labels of the decoder (bodies_inventory.cc).
 
 // The numbers listed below the count `label`.
-Status NumberList(const Fields& fields, std::string_view label, std::vector<uint32_t>* out) {
+Status NumberList(const BodyFields& fields, std::string_view label, std::vector<uint32_t>* out) {
   const BodyField* count = nullptr;
-  if (Status s = Find(fields, label, &count); !s.ok()) return s;
+  if (Status s = FindField(fields, label, &count); !s.ok()) return s;
   for (const BodyField& item : count->children) out->push_back(static_cast<uint32_t>(item.number));
   return Status::Ok();
 }
@@ -51,10 +28,10 @@ Status NumberList(const Fields& fields, std::string_view label, std::vector<uint
 // An attribute value record of the tree as the value it holds.
 Status Value(const BodyField& record, AttribValue* v) {
   const BodyField* value = nullptr;
-  if (Status s = Number(record.children, "attributeID", &v->attributeID); !s.ok()) return s;
-  if (Status s = Number(record.children, "orv_type", &v->type); !s.ok()) return s;
-  if (Status s = Number(record.children, "len_attrib_value", &v->length); !s.ok()) return s;
-  if (Status s = Find(record.children, "value", &value); !s.ok()) return s;
+  if (Status s = FieldNumber(record.children, "attributeID", &v->attributeID); !s.ok()) return s;
+  if (Status s = FieldNumber(record.children, "orv_type", &v->type); !s.ok()) return s;
+  if (Status s = FieldNumber(record.children, "len_attrib_value", &v->length); !s.ok()) return s;
+  if (Status s = FindField(record.children, "value", &value); !s.ok()) return s;
   v->known = true;
   switch (value->kind) {
     case FieldKind::kNumber: v->number = value->number; break;
@@ -67,44 +44,44 @@ Status Value(const BodyField& record, AttribValue* v) {
   return Status::Ok();
 }
 
-Status Features(const Fields& body, InvFeatures* f) {
-  if (Status s = Number(body, "commandFeaturesSupported", &f->commandFeaturesSupported); !s.ok()) return s;
+Status Features(const BodyFields& body, InvFeatures* f) {
+  if (Status s = FieldNumber(body, "commandFeaturesSupported", &f->commandFeaturesSupported); !s.ok()) return s;
   if (Status s = NumberList(body, "numSupportedCommands", &f->commands); !s.ok()) return s;
-  for (const BodyField* r : Records(body, "proprietaryCommand")) {
+  for (const BodyField* r : FieldRecords(body, "proprietaryCommand")) {
     ProprietaryCommand p;
-    if (Status s = Number(r->children, "commandID", &p.first); !s.ok()) return s;
-    if (Status s = Number(r->children, "commandArchitectureID", &p.second); !s.ok()) return s;
+    if (Status s = FieldNumber(r->children, "commandID", &p.first); !s.ok()) return s;
+    if (Status s = FieldNumber(r->children, "commandArchitectureID", &p.second); !s.ok()) return s;
     f->proprietary.push_back(p);
   }
   const BodyField* groups = nullptr;
-  if (Status s = Find(body, "numSupportedGroups", &groups); !s.ok()) return s;
+  if (Status s = FindField(body, "numSupportedGroups", &groups); !s.ok()) return s;
   for (const BodyField& g : groups->children) f->groupClasses.push_back(g.text);
   return Status::Ok();
 }
 
-Status Attributes(const Fields& body, InvAttributes* a) {
-  for (const BodyField* r : Records(body, "attribute")) {
+Status Attributes(const BodyFields& body, InvAttributes* a) {
+  for (const BodyField* r : FieldRecords(body, "attribute")) {
     InvAttribute attribute;
-    if (Status s = Number(r->children, "attributeID", &attribute.attributeID); !s.ok()) return s;
-    if (Status s = Number(r->children, "orv_type", &attribute.type); !s.ok()) return s;
+    if (Status s = FieldNumber(r->children, "attributeID", &attribute.attributeID); !s.ok()) return s;
+    if (Status s = FieldNumber(r->children, "orv_type", &attribute.type); !s.ok()) return s;
     a->attributes.push_back(attribute);
   }
   return NumberList(body, "numKeyIDs", &a->keyIDs);
 }
 
-Status Systems(const Fields& body, std::vector<InvSystemTable>* out) {
-  for (const BodyField* sys : Records(body, "sysAttribTable")) {
+Status Systems(const BodyFields& body, std::vector<InvSystemTable>* out) {
+  for (const BodyField* sys : FieldRecords(body, "sysAttribTable")) {
     InvSystemTable t;
-    if (Status s = Number(sys->children, "systemID", &t.systemID); !s.ok()) return s;
-    if (Status s = Number(sys->children, "ret_code", &t.returnCode); !s.ok()) return s;
-    for (const BodyField* table : Records(sys->children, "attribTable")) {
+    if (Status s = FieldNumber(sys->children, "systemID", &t.systemID); !s.ok()) return s;
+    if (Status s = FieldNumber(sys->children, "ret_code", &t.returnCode); !s.ok()) return s;
+    for (const BodyField* table : FieldRecords(sys->children, "attribTable")) {
       InvGroupTable g;
       const BodyField* cls = nullptr;
-      if (Status s = Find(table->children, "Group Class", &cls); !s.ok()) return s;
+      if (Status s = FindField(table->children, "Group Class", &cls); !s.ok()) return s;
       g.groupClass = cls->text;
-      for (const BodyField* row : Records(table->children, "row")) {
+      for (const BodyField* row : FieldRecords(table->children, "row")) {
         std::vector<AttribValue> values;
-        for (const BodyField* record : Records(row->children, "value")) {
+        for (const BodyField* record : FieldRecords(row->children, "value")) {
           AttribValue v;
           if (Status s = Value(*record, &v); !s.ok()) return s;
           values.push_back(std::move(v));

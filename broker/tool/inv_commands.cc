@@ -3,11 +3,11 @@
 
 #include "broker/tool/answer.h"
 #include "broker/tool/commands.h"
-#include "broker/tool/disc_answer.h"
 #include "broker/tool/inv_answer.h"
 #include "broker/tool/inv_args.h"
 #include "broker/tool/inv_render.h"
 #include "broker/tool/render.h"
+#include "broker/tool/system_names.h"
 #include "protocol/ids.h"
 #include "protocol/requests.h"
 #include "protocol/strings.h"
@@ -15,38 +15,12 @@
 namespace orv::broker::tool {
 namespace {
 
-constexpr uint32_t kLabelDetail = 0;
-
 int Exchange(Context& ctx, const std::vector<uint8_t>& request, InvAnswer* answer) {
   return SendAndDecode(ctx, request, [answer](protocol::ByteView cnf) { return DecodeInvAnswer(cnf, answer); });
 }
 
 int Show(Context& ctx, const InvAnswer& a, const SystemNames& names = {}) {
   return ShowAnswer(ctx, a.header, ctx.options().json ? DumpJson(InvAnswerJson(a, names)) + "\n" : InvAnswerText(a, names));
-}
-
-// The Label of each system of a read, asked of the loaded provider's discovery
-// subsystem (ORV_DISC_GET_SYSTEM_DETAILS, detail 0): one request per system. A
-// system the provider gives no label for is shown by its ID alone; the first
-// exchange that fails ends the asking, quietly.
-SystemNames Labels(Context& ctx, const std::vector<InvSystemTable>& systems) {
-  SystemNames names;
-  SendOptions send;
-  send.timeout = ctx.options().timeout;
-  for (const InvSystemTable& t : systems) {
-    if (names.count(t.systemID)) continue;
-    broker::Exchange x;
-    DiscAnswer d;
-    if (!ctx.host().Send(protocol::DiscGetSystemDetailsRequest(t.systemID, {kLabelDetail}).Finish(), send, &x).ok() ||
-        !DecodeDiscAnswer(protocol::ByteView(x.confirmation.data(), x.confirmation.size()), &d).ok())
-      break;
-    for (const protocol::AttribValue& v : d.values)
-      if (v.known && v.attributeID == kLabelDetail && v.type == protocol::ORV_STRING) {
-        names[t.systemID] = protocol::Utf16ToUtf8(v.text);
-        break;
-      }
-  }
-  return names;
 }
 
 }  // namespace
@@ -78,7 +52,9 @@ int RunInvRead(Context& ctx, const std::vector<std::string>& args) {
   InvAnswer a;
   if (int rc = Exchange(ctx, protocol::InvReadDataRequest(read.targets, requests).Finish(), &a); rc != kExitOk)
     return rc;
-  return Show(ctx, a, Labels(ctx, a.systems));
+  std::vector<uint32_t> ids;
+  for (const InvSystemTable& t : a.systems) ids.push_back(t.systemID);
+  return Show(ctx, a, AskSystemNames(ctx, ids));
 }
 
 }  // namespace orv::broker::tool

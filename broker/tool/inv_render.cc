@@ -21,13 +21,6 @@ using Column = std::tuple<uint32_t, uint32_t, size_t>;
 
 constexpr const char* kMissing = "-";
 
-// Columns a text takes on a terminal: its UTF-8 characters.
-size_t Width(std::string_view s) {
-  size_t n = 0;
-  for (unsigned char c : s) n += (c & 0xC0) != 0x80;
-  return n;
-}
-
 std::string FeaturesText(const InvFeatures& f) {
   std::string s = "commandFeaturesSupported: " + Hex32(f.commandFeaturesSupported);
   const std::vector<std::string> names = protocol::InventoryFeatureNames(f.commandFeaturesSupported);
@@ -131,16 +124,16 @@ std::string InvTableText(const InvGroupTable& group, size_t indent) {
   std::vector<size_t> widths;
   for (const Column& c : columns) {
     heads.push_back(std::to_string(std::get<0>(c)) + ":" + InvTypeName(std::get<1>(c)));
-    size_t w = Width(heads.back());
+    size_t w = TextWidth(heads.back());
     for (const auto& line : cells)
-      if (auto it = line.find(c); it != line.end()) w = std::max(w, Width(it->second));
+      if (auto it = line.find(c); it != line.end()) w = std::max(w, TextWidth(it->second));
     widths.push_back(w);
   }
   auto lineOf = [&](const std::vector<std::string>& texts) {
     std::string s = margin;
     for (size_t i = 0; i < texts.size(); ++i) {
       s += texts[i];
-      if (i + 1 < texts.size()) s += std::string(widths[i] - Width(texts[i]) + 2, ' ');
+      if (i + 1 < texts.size()) s += std::string(widths[i] - TextWidth(texts[i]) + 2, ' ');
     }
     return s + "\n";
   };

@@ -38,17 +38,14 @@
 #define ORV_BROKER_TOOL_INV_RENDER_H_
 
 #include <cstdint>
-#include <map>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
 #include "broker/tool/inv_answer.h"
+#include "broker/tool/system_names.h"
 
 namespace orv::broker::tool {
-
-// The names of systems by system ID, as far as they are known.
-using SystemNames = std::map<uint32_t, std::string>;
 
 // An attribute type as the tables name it: "ULONG", "STRING", "DATETIME" ...;
 // "TYPE 12" outside the nine.

@@ -256,6 +256,12 @@ void AddBodyJson(const Parsed& p, json* j) {
 
 }  // namespace
 
+size_t TextWidth(std::string_view s) {
+  size_t n = 0;
+  for (unsigned char c : s) n += (c & 0xC0) != 0x80;
+  return n;
+}
+
 std::string Quoted(const std::string& s, bool escapeBackslashes) {
   std::string q = "\"";
   for (unsigned char c : s) {

@@ -19,6 +19,7 @@
 #define ORV_BROKER_TOOL_RENDER_H_
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -42,6 +43,9 @@ nlohmann::json FieldsJson(const std::vector<protocol::BodyField>& fields);
 
 // JSON as printed: indented by two, with invalid UTF-8 replaced rather than refused.
 std::string DumpJson(const nlohmann::json& j);
+
+// The columns a UTF-8 text takes on a terminal: its characters.
+size_t TextWidth(std::string_view s);
 
 // A text in double quotes, with quotes and control characters escaped (\xNN);
 // backslashes too when asked (Windows paths keep their single backslashes).

@@ -1,5 +1,8 @@
 #include "broker/tool/target_args.h"
 
+#include <set>
+
+#include "broker/tool/answer.h"
 #include "broker/tool/disc_args.h"
 
 namespace orv::broker::tool {
@@ -16,7 +19,22 @@ bool Ids(const CommandOptions& options, const std::string& name, std::vector<uin
   return true;
 }
 
+// "system 0x00000002" or "3 systems" (`noun` "system"), the IDs counted once each.
+std::string Several(const std::vector<uint32_t>& ids, const std::string& noun) {
+  const std::set<uint32_t> distinct(ids.begin(), ids.end());
+  if (distinct.size() == 1) return noun + " " + Hex32(*distinct.begin());
+  return std::to_string(distinct.size()) + " " + noun + "s";
+}
+
 }  // namespace
+
+std::string TargetsText(const protocol::TargetDescriptor& targets) {
+  std::string s;
+  if (!targets.systemIDs.empty()) s = Several(targets.systemIDs, "system");
+  if (!targets.groupIDs.empty())
+    s += (s.empty() ? "" : " and ") + std::string("the systems of ") + Several(targets.groupIDs, "group");
+  return s.empty() ? "no systems" : s;
+}
 
 bool ParseTargets(const CommandOptions& options, protocol::TargetDescriptor* out, std::string* error) {
   *out = protocol::TargetDescriptor{};

@@ -31,6 +31,11 @@ inline constexpr uint32_t kScopeMembers = 1;
 // neither --group nor --system is given.
 bool ParseTargets(const CommandOptions& options, protocol::TargetDescriptor* out, std::string* error);
 
+// The targets in a few words, for a line that says what is waited for: "system
+// 0x00000002", "3 systems", "the systems of group 0x00000001", "2 systems and the
+// systems of 2 groups". Repeated IDs count once.
+std::string TargetsText(const protocol::TargetDescriptor& targets);
+
 }  // namespace orv::broker::tool
 
 #endif  // ORV_BROKER_TOOL_TARGET_ARGS_H_

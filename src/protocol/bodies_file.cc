@@ -148,8 +148,9 @@ Status QueryResponse(BodyReader& r, Span s, uint64_t pos, Fields* out) {
 Status ExecResponse(BodyReader& r, Span s, uint64_t pos, Fields* out) {
   namespace t = layout::exec::rec;
   ORV_RETURN_IF_ERROR(r.Number(out, s, pos + t::kSystemID.offset, "SystemID"));
-  ORV_RETURN_IF_ERROR(CodeWithMessage(r, out, s, pos + t::kOperationStatus.offset, "OperationStatus"));
-  return r.Number(out, s, pos + t::kReturnCode.offset, "ReturnCode");
+  // OperationStatus is the program's exit status; ReturnCode the Orv code of the run.
+  ORV_RETURN_IF_ERROR(r.Number(out, s, pos + t::kOperationStatus.offset, "OperationStatus"));
+  return CodeWithMessage(r, out, s, pos + t::kReturnCode.offset, "ReturnCode");
 }
 
 template <uint32_t kMinLen, ResponseFn kFn>

@@ -470,7 +470,7 @@ std::vector<uint8_t> FileGetSingleCnf() {
 std::vector<uint8_t> ExecCnf(uint32_t command) {
   BlockBuilder b(ORV_EXECUTE_SUBSYSTEM, command, 4);
   b.Set(L::file::responses::kNumResponses, 1u);
-  b.Append(Bytes().U32(16).U32(7).U32(43).U32(0).str());
+  b.Append(Bytes().U32(16).U32(7).U32(0).U32(43).str());  // OperationStatus 0, ReturnCode 43
   return b.Finish();
 }
 
@@ -784,14 +784,14 @@ const RoundTrip kConfirmations[] = {
      "NumResponses     : 1\n"
      "[0]--------------------------------\n"
      "  SystemID         : 7\n"
-     "  OperationStatus  : 43 (Sub-provider not available on target end node)\n"
-     "  ReturnCode       : 0\n"},
+     "  OperationStatus  : 0\n"
+     "  ReturnCode       : 43 (Sub-provider not available on target end node)\n"},
     {"ExecRemoteUseridNowait", [] { return ExecCnf(ORV_EXEC_REMOTE_USERID_NOWAIT); }, BodyForm::kConfirm,
      "NumResponses     : 1\n"
      "[0]--------------------------------\n"
      "  SystemID         : 7\n"
-     "  OperationStatus  : 43 (Sub-provider not available on target end node)\n"
-     "  ReturnCode       : 0\n"},
+     "  OperationStatus  : 0\n"
+     "  ReturnCode       : 43 (Sub-provider not available on target end node)\n"},
     {"IndicationEnumerate", EnumerateCnf, BodyForm::kConfirm,
      "Alerts Enumerated: 2\n"
      "[0]--------------------------------\n"

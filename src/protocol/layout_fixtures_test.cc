@@ -1106,12 +1106,12 @@ Bytes ExecCnf() {
       .U32(2)   // 16 NumResponses
       .U32(16)  // 20 response 0: length
       .U32(7)   //   +4 SystemID
-      .U32(0)   //   +8 OperationStatus
+      .U32(3)   //   +8 OperationStatus: the program's exit status
       .U32(0)   //   +12 ReturnCode
       .U32(16)  // 36 response 1: length
       .U32(8)   //   +4 SystemID
-      .U32(43)  //   +8 OperationStatus
-      .U32(5);  //   +12 ReturnCode
+      .U32(0)   //   +8 OperationStatus
+      .U32(23); //   +12 ReturnCode: the program was not found
 }
 
 Bytes EnumerateCnf() {
@@ -1685,12 +1685,12 @@ const Fixture kConfirmations[] = {
      "NumResponses     : 2\n"
      "[0]--------------------------------\n"
      "  SystemID         : 7\n"
-     "  OperationStatus  : 0 (Success)\n"
-     "  ReturnCode       : 0\n"
+     "  OperationStatus  : 3\n"
+     "  ReturnCode       : 0 (Success)\n"
      "[1]--------------------------------\n"
      "  SystemID         : 8\n"
-     "  OperationStatus  : 43 (Sub-provider not available on target end node)\n"
-     "  ReturnCode       : 5\n"},
+     "  OperationStatus  : 0\n"
+     "  ReturnCode       : 23 (Unknown executable)\n"},
     {"IndicationEnumerate", ORV_REQUIRED_SUBSYSTEM, 0, BodyForm::kConfirm, EnumerateCnf, nullptr,
      "Alerts Enumerated: 2\n"
      "[0]--------------------------------\n"
