@@ -91,6 +91,7 @@ Status OpenSession(std::unique_ptr<Session>* out) {
   ::setenv("ORV_PREFIX", s->dir.path().c_str(), 1);
   for (int i = 0; i < kServers; ++i) std::filesystem::create_directories(platform::ToHostPath("\\\\" + ServerName(i) + "\\SYS"));
   std::filesystem::create_directories(platform::ToHostPath(TranDir(0)));
+  std::filesystem::create_directories(platform::ToHostPath("\\\\FS1\\SYS\\FILEOPS\\BIN"));
   if (!WriteFile("\\\\FS1\\SYS\\FILEOPS\\BIN\\REDID.EXE", std::string(200000, 'x')))
     return Status::IoError("cannot write the agent program");
   s->config = std::make_unique<command::ProviderConfig>("C:\\Orv2Ld\\");
