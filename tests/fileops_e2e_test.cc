@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "broker/callback_router.h"
 #include "protocol/block.h"
 #include "protocol/ids.h"
 #include "protocol/layout.h"
@@ -206,6 +207,23 @@ TEST_F(FileOpsE2eTest, AnsweredAtOnce) {
     EXPECT_EQ(HeaderCode(Send(protocol::ExecRequest(command, {}))), protocol::ORV_INVALID_COMMAND_ID);
   // No transaction ran: no command file was written anywhere.
   EXPECT_FALSE(fs::exists(landscape_->prefix() + "/dosdevices/unc/fs1/sys/FILEOPS/TRAN/000003E7.Q00"));
+}
+
+TEST_F(FileOpsE2eTest, UnloadingConfirmsATransactionInFlight) {
+  ASSERT_TRUE(Discover());
+  // PC-E's agent never answers: the transaction waits for its time-out when the
+  // broker stops waiting and unloads the provider.
+  broker::SendOptions options;
+  options.timeout = 300ms;
+  broker::Exchange ex;
+  EXPECT_EQ(host_.Send(protocol::DirectoryAddRequest(SystemId("PC-E"), "C:\\X").Finish(), options, &ex).code(),
+            Status::kTimedOut);
+  // The host stops taking blocks for itself when it unloads: the confirmation
+  // (43, no answer), coming during the unload, reaches the broker as an orphan.
+  const uint64_t orphans = broker::CallbackRouter::Instance().orphans();
+  host_.Unload();
+  EXPECT_EQ(broker::CallbackRouter::Instance().orphans(), orphans + 1);
+  EXPECT_FALSE(fs::exists(landscape_->HostPath("\\\\FS2\\SYS\\FILEOPS\\TRAN\\00000005.Q00")));
 }
 
 }  // namespace
