@@ -6,7 +6,8 @@
 // inventory, the stores, the console stand-in, the callback contract.
 //
 // The input is the block; its header is made consistent and given one of the
-// served commands (chosen by the input's command and subsystem bytes), since a
+// served commands but the file and execute ones (chosen by the input's command
+// and subsystem bytes), since a
 // command the provider does not serve gets no confirmation by design. A served
 // command that is not confirmed within the time-out is a fault: the target
 // stops with a report.
@@ -23,6 +24,7 @@
 #include "frame/command_table.h"
 #include "fuzz/fuzz_support.h"
 #include "protocol/block.h"
+#include "protocol/ids.h"
 
 namespace {
 
@@ -65,7 +67,18 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace orv;
-  static const auto table = frame::CommandTable();
+  // File and execute commands are left out: each goes through agents on the
+  // managed systems (a loop pass of a second or more, and changes to the
+  // systems' files); their handlers and bodies are fuzzed by request_path, the
+  // answers they read by answer_file. So the table is the one the corpus was
+  // made with.
+  static const std::vector<orv::command::CommandEntry> table = [] {
+    std::vector<orv::command::CommandEntry> t;
+    for (const auto& e : frame::CommandTable())
+      if (e.subsystemId != protocol::ORV_FILE_SUBSYSTEM && e.subsystemId != protocol::ORV_EXECUTE_SUBSYSTEM)
+        t.push_back(e);
+    return t;
+  }();
   std::vector<uint8_t> block(data, data + size);
   if (block.size() < protocol::kHeaderSize) block.resize(protocol::kHeaderSize, 0);
   protocol::Header h = protocol::ReadHeader(protocol::ByteView(block.data(), block.size())).value();

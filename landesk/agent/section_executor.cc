@@ -71,6 +71,17 @@ bool ParseUnsigned(const std::string& text, uint64_t* out) {
   return ec == std::errc() && ptr == end && !text.empty();
 }
 
+// `path` when it lies on one of this system's own drives or on a file server;
+// empty for a drive letter the system does not have. A managed system is its
+// prefix: the host's root (drive Z: of a prefix) is not one of its drives, so no
+// command file reaches the files or programs of the machine the stand-in runs on.
+std::string OnThisSystem(const std::string& path) {
+  if (path.size() < 2 || path[1] != ':') return path;
+  const std::string drives = p::PrefixDir() + "/dosdevices/";
+  const std::string root = p::ToHostPath(path.substr(0, 2) + "\\");
+  return root.compare(0, drives.size(), drives) == 0 ? path : std::string();
+}
+
 }  // namespace
 
 std::string ResolveSystemPath(const std::optional<std::string>& value, const std::string& current) {
@@ -105,17 +116,17 @@ void SectionExecutor::Execute(const CommandSection& s, AnswerWriter* answer) con
 }
 
 void SectionExecutor::AddDirectory(const CommandSection& s, AnswerWriter* answer) const {
-  const std::string path = ResolveSystemPath(Value(s, 0));
+  const std::string path = OnThisSystem(ResolveSystemPath(Value(s, 0)));
   answer->Code(path.empty() ? kPathNotFound : AddDirectoryCode(p::FsCreateDirectory(path)));
 }
 
 void SectionExecutor::DeleteDirectory(const CommandSection& s, AnswerWriter* answer) const {
-  const std::string path = ResolveSystemPath(Value(s, 0));
+  const std::string path = OnThisSystem(ResolveSystemPath(Value(s, 0)));
   answer->Code(path.empty() ? kPathNotFound : DeleteDirectoryCode(p::FsRemoveDirectory(path)));
 }
 
 void SectionExecutor::DeleteFile(const CommandSection& s, AnswerWriter* answer) const {
-  const std::string path = ResolveSystemPath(Value(s, 0));
+  const std::string path = OnThisSystem(ResolveSystemPath(Value(s, 0)));
   if (path.empty()) return answer->Code(kPathNotFound);
   const uint32_t rc = p::FsDeleteFile(path);
   bool readOnly = false;
@@ -128,7 +139,7 @@ void SectionExecutor::DeleteFile(const CommandSection& s, AnswerWriter* answer) 
 }
 
 void SectionExecutor::Query(const CommandSection& s, AnswerWriter* answer) const {
-  const std::string path = ResolveSystemPath(Value(s, 0));
+  const std::string path = OnThisSystem(ResolveSystemPath(Value(s, 0)));
   if (path.empty()) return answer->Query(kPathNotFound, {});
   std::vector<p::FindData> found;
 
@@ -172,10 +183,10 @@ void SectionExecutor::FileSystems(AnswerWriter* answer) const {
 }
 
 void SectionExecutor::Remote(const CommandSection& s, AnswerWriter* answer) const {
-  std::string folder = ResolveSystemPath(Value(s, 0));
-  if (folder.empty()) folder = "C:\\";
-  if (!p::FsDirectoryExists(folder)) return answer->Execution(kDirectoryMissing, 0);
-  const std::string program = ResolveSystemPath(Value(s, 1), folder);
+  const std::string given = ResolveSystemPath(Value(s, 0));
+  const std::string folder = given.empty() ? std::string("C:\\") : OnThisSystem(given);
+  if (folder.empty() || !p::FsDirectoryExists(folder)) return answer->Execution(kDirectoryMissing, 0);
+  const std::string program = OnThisSystem(ResolveSystemPath(Value(s, 1), folder));
   if (program.empty() || !p::FsFileExists(program) || p::FsDirectoryExists(program))
     return answer->Execution(kUnknownExecutable, 0);
 

@@ -195,6 +195,25 @@ TEST_F(ExecutorTest, ExecutionCorners) {
     EXPECT_EQ(Run(std::string("@REMOTE@\r\n") + c.values + "@END@\r\n"), c.answer) << c.values;
 }
 
+TEST_F(ExecutorTest, NothingOutsideTheSystemsOwnDrives) {
+  // Drive Z: of a prefix is the host's root: not a drive of the managed system.
+  ASSERT_EQ(system_.Make("dir C:\\TOOLS\nscript C:\\TOOLS\\EXIT5.EXE 5\n"), "");
+  const std::string host = ::testing::TempDir();
+  struct Case {
+    std::string section;
+    const char* answer;
+  } cases[] = {
+      {"@ADD_DIR@\r\nZ:" + host + "orv-agent-x\r\n", "@RC@\r\n50\r\n@END@\r\n"},
+      {"@INFO_QUERY@\r\nZ:\\\r\n", "@RC@\r\n50\r\n@END@\r\n"},
+      {"@FILE_DELETE@\r\nZ:\\etc\\hostname\r\n", "@RC@\r\n50\r\n@END@\r\n"},
+      {"@DELETE_DIR@\r\nz:\\tmp\r\n", "@RC@\r\n50\r\n@END@\r\n"},
+      {"@REMOTE@\r\nC:\\TOOLS\r\nZ:\\bin\\true\r\n", "@RC@\r\n23,0\r\n@END@\r\n"},
+      {"@REMOTE@\r\nZ:\\tmp\r\nC:\\TOOLS\\EXIT5.EXE\r\n", "@RC@\r\n22,0\r\n@END@\r\n"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Run(c.section + "@END@\r\n"), c.answer) << c.section;
+  EXPECT_FALSE(std::filesystem::exists(host + "orv-agent-x"));
+}
+
 TEST_F(ExecutorTest, FileSystemsOfEveryDriveInLetterOrder) {
   std::error_code ec;
   std::filesystem::create_directories(system_.prefix() + "/dosdevices/d:", ec);
