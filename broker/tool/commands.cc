@@ -146,10 +146,12 @@ const std::vector<Command> kCommands = {
      FILE_WAIT_HELP,
      RunFsInfo, ORV_FILE_OPTIONS},
     {"query", "--system ID PATH", "list the files and folders at a path (ORV_FILE_QUERY)",
-     "Sends ORV_FILE_QUERY for PATH on system ID (e.g. C:\\TOOLS) and shows one line\n"
-     "per entry the system's agent found: its attributes as letters, its length in\n"
-     "bytes, its time stamp and its name. The letters are d directory, r read,\n"
-     "w write, x execute, h hidden, s system, a archive, \"-\" for a flag not set:\n"
+     "Sends ORV_FILE_QUERY for PATH on system ID (a folder, whose entries are\n"
+     "listed, a pattern such as \"C:\\DATA\\*.TXT\" or a file; quote it for the shell)\n"
+     "and shows one line per entry the system's agent found: its attributes as\n"
+     "letters, its length in bytes, its time stamp and its name. The letters are\n"
+     "d directory, r read, w write, x execute, h hidden, s system, a archive, \"-\"\n"
+     "for a flag not set:\n"
      "  d------     0  1997-06-30T14:05:09.250-0500  TOOLS\n"
      "  -rw---a  1024  2001-01-02T03:04:05.006+0100  README.TXT\n"
      "The system's own return code is shown when it is not 0 (exit status 1).\n"
