@@ -1,0 +1,86 @@
+// The handlers' answers that come at once, without a transaction: the refused
+// execute commands (6), and every other command of a provider whose topology did
+// not start (14), with the bodies in place.
+#include "fileops/file_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+
+#include "diag/trace_testing.h"
+#include "fileops/fileops_testing.h"
+#include "protocol/ids.h"
+#include "protocol/layout.h"
+#include "protocol/requests.h"
+
+namespace orv::fileops {
+namespace {
+
+namespace f = protocol::layout::file;
+
+using Make = std::function<std::unique_ptr<command::DiscCallback>(const void*, const command::HandlerContext&)>;
+
+template <typename H>
+Make Handler() {
+  return [](const void* b, const command::HandlerContext& c) { return std::make_unique<H>(b, c); };
+}
+
+TEST(FileCommandsTest, AnsweredAtOnce) {
+  protocol::TargetDescriptor group;
+  group.groupIDs = {1};
+  struct Case {
+    const char* name;
+    protocol::BlockBuilder request;
+    Make make;
+    uint32_t code;
+    uint32_t fixedSize;
+  } cases[] = {
+      {"info", protocol::FileGetSystemInfoRequest(2), Handler<OrvFileGetSystemInfo>(), 14, f::responses::kFixedSize},
+      {"query", protocol::FileQueryRequest(2, "C:\\"), Handler<OrvFileQuery>(), 14, f::query_cnf::kFixedSize},
+      {"mkdir", protocol::DirectoryAddRequest(2, "C:\\X"), Handler<OrvDirectoryAdd>(), 14, f::kResultFixedSize},
+      {"rmdir", protocol::DirectoryDeleteRequest(2, "C:\\X"), Handler<OrvDirectoryDelete>(), 14, f::kResultFixedSize},
+      {"rm", protocol::FileDeleteRequest(2, "C:\\X"), Handler<OrvFileDelete>(), 14, f::kResultFixedSize},
+      {"exec", protocol::ExecRequest(protocol::ORV_EXEC_REMOTE, {group, "C:\\", "T.EXE", "x", {}}),
+       Handler<OrvExecRemote>(), 14, f::responses::kFixedSize},
+      {"nowait", protocol::ExecRequest(protocol::ORV_EXEC_REMOTE_NOWAIT, {group, "C:\\", "T.EXE", "x", {}}),
+       Handler<OrvExecRemoteNowait>(), 6, f::responses::kFixedSize},
+      {"userid", protocol::ExecRequest(protocol::ORV_EXEC_REMOTE_USERID, {}), Handler<OrvExecRemoteUserid>(), 6,
+       f::responses::kFixedSize},
+      {"userid nowait", protocol::ExecRequest(protocol::ORV_EXEC_REMOTE_USERID_NOWAIT, {}),
+       Handler<OrvExecRemoteUseridNowait>(), 6, f::responses::kFixedSize},
+  };
+  const command::HandlerContext noTopology;
+  for (const Case& c : cases) {
+    const std::vector<uint8_t> block = c.request.Finish();
+    std::unique_ptr<command::DiscCallback> h = c.make(block.data(), noTopology);
+    ASSERT_NE(h, nullptr) << c.name;
+    EXPECT_EQ(h->ready(), 1u) << c.name;
+    uint8_t* out = h->confirmation()->GetBlock();
+    ASSERT_NE(out, nullptr) << c.name;
+    EXPECT_EQ(testing::HeaderReturnCode(out), c.code) << c.name;
+    const protocol::ByteView sub = testing::Subfunction(out);
+    EXPECT_EQ(sub.size(), c.fixedSize) << c.name;  // the fixed part, zeroed: no count, no code
+    for (size_t i = 16; i < sub.size(); ++i) EXPECT_EQ(sub.data()[i], 0) << c.name << " byte " << i;
+    std::free(out);
+  }
+}
+
+TEST(FileCommandsTest, TheRefusalIsTraced) {
+  platform::FakeEnv env;
+  platform::ScopedCurrentEnv current(&env);
+  diag::testing::TraceCapture capture(&env, "0x2", "0x4000");
+  const std::vector<uint8_t> block = protocol::DirectoryAddRequest(2, "C:\\X").Finish();
+  {
+    OrvDirectoryAdd h(block.data(), command::HandlerContext{});
+    std::free(h.confirmation()->GetBlock());
+  }
+  const std::string text = capture.Stop();
+  EXPECT_NE(text.find("\nMsg:   OrvDirectoryAdd::OrvDirectoryAdd. \n"
+                      "       Transaction not enqueued. ORV completion code = 14"),
+            std::string::npos)
+      << text;
+}
+
+}  // namespace
+}  // namespace orv::fileops
