@@ -44,6 +44,11 @@ class RecordingServices : public TranServices {
     return onStart ? onStart(node, cmdLine) : true;
   }
   void Deliver(uint32_t callbackRef, void* block) override { delivered.push_back(block); }
+  // Frees the blocks delivered so far and forgets them.
+  void ClearDelivered() {
+    for (void* b : delivered) std::free(b);
+    delivered.clear();
+  }
   bool stopRequested() const override { return stop; }
   void WaitSeconds(uint32_t seconds) override {
     waits.push_back(seconds);

@@ -312,7 +312,7 @@ TEST_F(OrvTranTest, AnAnswerThatCannotBeCollectedOrReadIsNoAnswer) {
   } cases[] = {{platform::FsOp::kMove, "00000001.A00"}, {platform::FsOp::kOpenForRead, "00000001.C00"}};
   for (const Case& c : cases) {
     env.FailFsCall(c.op, std::string("\\\\FS1\\SYS\\FILEOPS\\TRAN\\") + c.file, platform::kErrorAccessDenied);
-    services.delivered.clear();
+    services.ClearDelivered();
     ExecCommand exec(nodes, servers.config());
     exec.tran.Process(&services);
     env.ClearFsFailures();
