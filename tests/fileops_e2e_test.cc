@@ -52,12 +52,12 @@ const char kConsole[] = R"({
                  "runApplication": true, "system": "pce"}}
 })";
 
+// The agents' timings; "FileOps Timeout" is added by each suite.
 const char kRegistry[] = R"([HKEY_LOCAL_MACHINE\Software\Drevik\ORV2LD Provider]
 "FileOps Directory"="\\\\FS1\\SYS\\FILEOPS\\"
 "FileOps Idle Time"=dword:00000002
 "FileOps Poll Time"=dword:00000001
 "FileOps Loop Delay"=dword:00000000
-"FileOps Timeout"=dword:00000005
 )";
 
 class FileOpsE2eTest : public LandscapeTest {
@@ -72,9 +72,11 @@ class FileOpsE2eTest : public LandscapeTest {
     }
     LandscapeOptions o;
     o.landscape = copy_.dir();
-    o.registry = kRegistry;
+    o.registry = std::string(kRegistry) + "\"FileOps Timeout\"=dword:" + TimeoutDword() + "\n";
     return o;
   }
+  // Twenty seconds: room for agents started on a loaded machine to answer.
+  virtual const char* TimeoutDword() const { return "00000014"; }
 
   void SetUp() override {
     LandscapeTest::SetUp();
@@ -172,7 +174,13 @@ TEST_F(FileOpsE2eTest, QueryDeleteAndInformation) {
   EXPECT_GE(f::responses::kNumResponses.GetOr(Sub(info)), 1u);
 }
 
-TEST_F(FileOpsE2eTest, RemoteExecutionOnAGroup) {
+// The shortest time-out (5 s), for a target whose agent never answers.
+class FileOpsTimeoutE2eTest : public FileOpsE2eTest {
+ protected:
+  const char* TimeoutDword() const override { return "00000005"; }
+};
+
+TEST_F(FileOpsTimeoutE2eTest, RemoteExecutionOnAGroup) {
   ASSERT_TRUE(Discover());
   protocol::TargetDescriptor targets;
   targets.groupIDs = {1};
