@@ -5,6 +5,7 @@
 
 #include "diag/trace.h"
 #include "fileops/orv_tran.h"
+#include "fileops/tran_paths.h"
 #include "platform/win_files.h"
 
 namespace orv::fileops {
@@ -12,15 +13,6 @@ namespace {
 
 constexpr uint32_t kDetailLevel = 0x8;
 constexpr uint32_t kStepLevel = 0x4;
-
-bool SameName(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    auto up = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
-    if (up(a[i]) != up(b[i])) return false;
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -53,7 +45,7 @@ void OrvTran::ReconCompletedTranFiles() {
       const std::string stem = f.name.substr(0, dot);
       const std::string ext = f.name.size() >= 2 ? f.name.substr(f.name.size() - 2) : std::string();
       for (FileStatusBlock& b : FileStatusBlocks) {
-        if (SameName(b.Name, stem) && SameName(b.Extension, ext) && b.iSos == static_cast<int32_t>(k)) {
+        if (EqualIgnoringCase(b.Name, stem) && EqualIgnoringCase(b.Extension, ext) && b.iSos == static_cast<int32_t>(k)) {
           b.State = FILE_ANSWERED;
           break;
         }

@@ -48,7 +48,7 @@ std::string StemOf(uint32_t systemId) {
   return name;
 }
 
-bool SameServerName(const std::string& a, const std::string& b) {
+bool EqualIgnoringCase(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
   auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
   for (size_t i = 0; i < a.size(); ++i)

@@ -26,8 +26,10 @@ std::string MakeServerPath(const std::string& path, const std::string& serverNam
 // The file stem of a system: its ID as 8 upper-case hexadecimal digits.
 std::string StemOf(uint32_t systemId);
 
-// Server names compare as Windows compares them: without regard to letter case.
-bool SameServerName(const std::string& a, const std::string& b);
+// Names compare as Windows compares them: without regard to ASCII letter case.
+// Server names and the file names of a TRAN directory both go this way.
+bool EqualIgnoringCase(const std::string& a, const std::string& b);
+inline bool SameServerName(const std::string& a, const std::string& b) { return EqualIgnoringCase(a, b); }
 
 }  // namespace orv::fileops
 
