@@ -154,8 +154,40 @@ Status ProviderHost::GetInfo(std::vector<uint8_t>* out) {
   return s;
 }
 
+PendingSend& PendingSend::operator=(PendingSend&& other) noexcept {
+  if (this == &other) return *this;
+  Withdraw();
+  reply_ = std::move(other.reply_);
+  options_ = std::move(other.options_);
+  start_ = other.start_;
+  deadline_ = other.deadline_;
+  exchange_ = std::move(other.exchange_);
+  other.reply_.reset();
+  return *this;
+}
+
+void PendingSend::Withdraw() {
+  if (!reply_) return;
+  if (!CallbackRouter::Instance().Forget(exchange_.correlatorId)) {
+    // A delivery has taken the reply: it finishes with it before the host may go.
+    std::unique_lock<std::mutex> lock(reply_->mu);
+    reply_->cv.wait(lock, [&] { return reply_->done; });
+  }
+  reply_.reset();
+}
+
 Status ProviderHost::Send(protocol::ByteView request, const SendOptions& options, Exchange* out) {
-  *out = Exchange{};
+  PendingSend pending;
+  Status s = Post(request, options, &pending);
+  if (!s.ok()) {
+    *out = std::move(pending.exchange_);
+    return s;
+  }
+  return Await(&pending, out);
+}
+
+Status ProviderHost::Post(protocol::ByteView request, const SendOptions& options, PendingSend* out) {
+  *out = PendingSend{};
   if (module_ == nullptr) return Status::Unavailable("no provider is loaded");
   if (request.size() < protocol::kHeaderSize)
     return Status::InvalidArgument("a request needs at least the 44-byte header; " + std::to_string(request.size()) +
@@ -165,8 +197,9 @@ Status ProviderHost::Send(protocol::ByteView request, const SendOptions& options
     return Status::InvalidArgument("overallLen " + std::to_string(overallLen) + " is larger than the " +
                                    std::to_string(request.size()) + " bytes given");
 
-  out->request.assign(request.data(), request.data() + request.size());
-  const protocol::MutableByteView block(out->request.data(), out->request.size());
+  Exchange& x = out->exchange_;
+  x.request.assign(request.data(), request.data() + request.size());
+  const protocol::MutableByteView block(x.request.data(), x.request.size());
   protocol::hdr::kProviderHandle.Put(block, handle_);
   protocol::hdr::kCallBack.Put(block, callbackRef_);
 
@@ -174,17 +207,18 @@ Status ProviderHost::Send(protocol::ByteView request, const SendOptions& options
   auto reply = std::make_shared<PendingReply>(this, options.keep);
   const uint32_t correlator = router.Expect(reply);
   protocol::hdr::kCorrelatorId.Put(block, correlator);
-  out->correlatorId = correlator;
+  x.correlatorId = correlator;
 
-  const auto start = SteadyClock::now();
-  const auto deadline = DeadlineAfter(options.timeout, start);
+  out->options_ = options;
+  out->start_ = SteadyClock::now();
+  out->deadline_ = DeadlineAfter(options.timeout, out->start_);
   const auto header = protocol::ReadHeader(request);
   const bool mayRetry = options.retryNotPosted && header && protocol::IsConsistentHeader(*header);
   auto pause = std::chrono::milliseconds(1);
   for (;;) {
-    out->receiveResult = receive_(out->request.data());
-    if (out->receiveResult == ORV_RECEIVE_ACCEPTED) break;
-    if (out->receiveResult == ORV_RECEIVE_NOT_POSTED && mayRetry && SteadyClock::now() < deadline) {
+    x.receiveResult = receive_(x.request.data());
+    if (x.receiveResult == ORV_RECEIVE_ACCEPTED) break;
+    if (x.receiveResult == ORV_RECEIVE_NOT_POSTED && mayRetry && SteadyClock::now() < out->deadline_) {
       // The provider's main thread has no queue yet; the broker offers the block again.
       std::this_thread::sleep_for(pause);
       pause = std::min(pause * 2, std::chrono::milliseconds(50));
@@ -197,18 +231,35 @@ Status ProviderHost::Send(protocol::ByteView request, const SendOptions& options
       std::unique_lock<std::mutex> lock(reply->mu);
       reply->cv.wait(lock, [&] { return reply->done; });
     }
-    return Status::IoError("orv_Receive answered " + std::to_string(out->receiveResult) + " (" +
-                           ReceiveResultText(out->receiveResult) + ")");
+    return Status::IoError("orv_Receive answered " + std::to_string(x.receiveResult) + " (" +
+                           ReceiveResultText(x.receiveResult) + ")");
   }
   accepted_.fetch_add(1, std::memory_order_relaxed);
+  out->reply_ = std::move(reply);
+  return Status::Ok();
+}
+
+Status ProviderHost::Await(PendingSend* pending, const std::function<void(std::chrono::milliseconds)>& onWaiting,
+                           Exchange* out) {
+  pending->options_.onWaiting = onWaiting;
+  return Await(pending, out);
+}
+
+Status ProviderHost::Await(PendingSend* pending, Exchange* out) {
+  *out = Exchange{};
+  if (!pending->reply_) return Status::InvalidArgument("nothing is posted and awaiting its confirmation");
+  const std::shared_ptr<PendingReply> reply = std::move(pending->reply_);
+  pending->reply_.reset();
+  *out = std::move(pending->exchange_);
+  const uint32_t correlator = out->correlatorId;
 
   std::unique_lock<std::mutex> lock(reply->mu);
-  if (!WaitForReply(reply.get(), &lock, options, start, deadline)) {
+  if (!WaitForReply(reply.get(), &lock, pending->options_, pending->start_, pending->deadline_)) {
     lock.unlock();
-    if (router.Forget(correlator)) {
+    if (CallbackRouter::Instance().Forget(correlator)) {
       timeouts_.fetch_add(1, std::memory_order_relaxed);
       return Status::TimedOut("no confirmation for correlatorID " + std::to_string(correlator) + " within " +
-                              std::to_string(options.timeout.count()) + " ms");
+                              std::to_string(pending->options_.timeout.count()) + " ms");
     }
     // The confirmation arrived just as the wait ended; its delivery is finishing.
     lock.lock();

@@ -32,6 +32,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_set>
@@ -70,6 +71,45 @@ struct Exchange {
   std::vector<uint8_t> request;       // the request as sent (header fields filled in)
   std::vector<uint8_t> confirmation;  // a copy of the confirmation block
   const void* kept = nullptr;         // the provider's block, when SendOptions::keep
+};
+
+struct PendingReply;
+class ProviderHost;
+
+// A request that ProviderHost::Post has handed to the provider and whose
+// confirmation is still to be taken with ProviderHost::Await. It lets a broker
+// hand over several blocks in order before it waits for any confirmation (a put
+// sequence, whose blocks are confirmed only after its end block came).
+//
+// Move-only; used by one thread at a time. Destroying one that was not awaited
+// withdraws the expectation: a confirmation that comes later is counted as
+// unmatched. It must be awaited or destroyed before its host unloads.
+class PendingSend {
+ public:
+  PendingSend() = default;
+  ~PendingSend() { Withdraw(); }
+  PendingSend(PendingSend&& other) noexcept { *this = std::move(other); }
+  PendingSend& operator=(PendingSend&& other) noexcept;
+  PendingSend(const PendingSend&) = delete;
+  PendingSend& operator=(const PendingSend&) = delete;
+
+  // True from a successful Post until Await (or the object's end).
+  bool pending() const { return reply_ != nullptr; }
+  // The request as sent, its correlatorID and orv_Receive's answer; also after a
+  // Post that failed.
+  const Exchange& exchange() const { return exchange_; }
+
+ private:
+  friend class ProviderHost;
+  using TimePoint = std::chrono::steady_clock::time_point;
+
+  void Withdraw();
+
+  std::shared_ptr<PendingReply> reply_;
+  SendOptions options_;
+  TimePoint start_{};
+  TimePoint deadline_{};
+  Exchange exchange_;
 };
 
 // A block that came without an awaited correlatorID and is an indication
@@ -130,6 +170,21 @@ class ProviderHost {
     return Send(protocol::ByteView(request.data(), request.size()), options, out);
   }
   Status Send(const std::vector<uint8_t>& request, Exchange* out) { return Send(request, SendOptions{}, out); }
+
+  // Send in two steps. Post fills in the header fields as Send does and hands the
+  // block to orv_Receive (offering it again as Send does); it answers at once,
+  // with the errors Send answers before its wait. Await then waits for that
+  // confirmation until `options.timeout` after the Post began, with the progress
+  // calls of `options`, and answers as Send; the pending send is spent after it.
+  // Blocks posted one after the other reach orv_Receive in that order. The
+  // second Await reports progress to `onWaiting` in place of the options' own
+  // (a broker that waits for several confirmations says at each which it awaits).
+  Status Post(protocol::ByteView request, const SendOptions& options, PendingSend* out);
+  Status Post(const std::vector<uint8_t>& request, const SendOptions& options, PendingSend* out) {
+    return Post(protocol::ByteView(request.data(), request.size()), options, out);
+  }
+  Status Await(PendingSend* pending, Exchange* out);
+  Status Await(PendingSend* pending, const std::function<void(std::chrono::milliseconds)>& onWaiting, Exchange* out);
 
   // The next queued indication, waiting up to `timeout`; TimedOut when none came.
   Status WaitIndication(std::chrono::milliseconds timeout, Indication* out);

@@ -189,6 +189,76 @@ TEST_F(ProviderHostTest, NotPostedIsOfferedAgainUntilAccepted) {
   EXPECT_EQ(HeaderField(x.confirmation, protocol::hdr::kCorrelatorId), x.correlatorId);
 }
 
+// A put sequence's blocks are confirmed only once its end block came: the
+// broker posts them all, in order, and waits afterwards.
+TEST_F(ProviderHostTest, PostedRequestsAreAwaitedLaterEachWithItsOwnConfirmation) {
+  PendingSend pending[3];
+  for (uint32_t i = 0; i < 3; ++i) {
+    Status s = host_.Post(FakeRequest(testing::kHeld, 0x100 + i), SendOptions{}, &pending[i]);
+    ASSERT_TRUE(s.ok()) << s.ToString();
+    EXPECT_TRUE(pending[i].pending());
+    EXPECT_EQ(pending[i].exchange().receiveResult, 0u);
+  }
+  EXPECT_EQ(host_.stats().accepted, 3u);
+  // Nothing is confirmed before the provider lets go of them; then the two
+  // workers may answer in any order, and each await takes its own.
+  Drain();
+  EXPECT_EQ(fake_->releaseHeld(), 3);
+  for (uint32_t i : {2u, 0u, 1u}) {
+    Exchange x;
+    Status s = host_.Await(&pending[i], &x);
+    ASSERT_TRUE(s.ok()) << s.ToString();
+    EXPECT_FALSE(pending[i].pending());
+    EXPECT_EQ(HeaderField(x.confirmation, protocol::hdr::kBrokerReserved), 0x100 + i);
+    EXPECT_EQ(HeaderField(x.confirmation, protocol::hdr::kCorrelatorId), x.correlatorId);
+    EXPECT_EQ(x.request.size(), x.confirmation.size());
+  }
+  EXPECT_EQ(host_.stats().confirmations, 5u);  // Drain's two and the three
+
+  // A spent pending send has nothing more to await.
+  Exchange again;
+  EXPECT_EQ(host_.Await(&pending[0], &again).code(), Status::kInvalidArgument);
+}
+
+TEST_F(ProviderHostTest, APostedRequestTimesOutFromItsPostAndOneNotAwaitedIsWithdrawn) {
+  SendOptions quick;
+  quick.timeout = 30ms;
+  PendingSend silent;
+  ASSERT_TRUE(host_.Post(FakeRequest(testing::kSilent), quick, &silent).ok());
+  std::this_thread::sleep_for(40ms);  // the deadline passes before the await begins
+  Exchange x;
+  const auto start = std::chrono::steady_clock::now();
+  Status s = host_.Await(&silent, &x);
+  EXPECT_EQ(s.code(), Status::kTimedOut);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+  EXPECT_NE(x.correlatorId, 0u);
+  EXPECT_NE(s.message().find(std::to_string(x.correlatorId)), std::string::npos) << s.message();
+  EXPECT_EQ(host_.stats().timeouts, 1u);
+
+  // A pending send dropped unawaited: its confirmation, when it comes, is a
+  // stray one, not a reply to anybody.
+  {
+    PendingSend dropped;
+    ASSERT_TRUE(host_.Post(FakeRequest(testing::kHeld), SendOptions{}, &dropped).ok());
+    PendingSend moved = std::move(dropped);
+    EXPECT_FALSE(dropped.pending());
+    EXPECT_TRUE(moved.pending());
+  }
+  Drain();
+  EXPECT_EQ(fake_->releaseHeld(), 1);
+  Drain();
+  EXPECT_EQ(host_.stats().unmatched, 1u);
+  EXPECT_EQ(host_.stats().confirmations, 4u);  // the two Drains' four
+
+  // A refused post says why and leaves nothing pending.
+  SendOptions noRetry;
+  noRetry.retryNotPosted = false;
+  PendingSend refused;
+  EXPECT_EQ(host_.Post(FakeRequest(testing::kNeverPosted), noRetry, &refused).code(), Status::kIoError);
+  EXPECT_FALSE(refused.pending());
+  EXPECT_EQ(refused.exchange().receiveResult, 2u);
+}
+
 TEST_F(ProviderHostTest, KeptConfirmationsGoBackThroughDeleteReceive) {
   SendOptions keep;
   keep.keep = true;

@@ -134,6 +134,10 @@ int SendAndDecode(Context& ctx, const std::vector<uint8_t>& request, const std::
                   const LongWait* wait) {
   std::vector<uint8_t> cnf;
   if (int rc = ctx.Send(request, &cnf, wait); rc != kExitOk) return rc;
+  return DecodeConfirmation(ctx, cnf, decode);
+}
+
+int DecodeConfirmation(Context& ctx, const std::vector<uint8_t>& cnf, const std::function<Status(ByteView)>& decode) {
   const ByteView block(cnf.data(), cnf.size());
   Status s = decode(block);
   if (!s.ok()) {

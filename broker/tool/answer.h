@@ -79,6 +79,10 @@ nlohmann::json AttribValueJson(const protocol::AttribValue& value);
 // with every header field and the body in hex).
 int SendAndDecode(Context& ctx, const std::vector<uint8_t>& request,
                   const std::function<Status(protocol::ByteView)>& decode, const LongWait* wait = nullptr);
+// Hands a confirmation taken otherwise (Context::Await) to `decode`: 0, or 3
+// having reported a refused one as SendAndDecode does.
+int DecodeConfirmation(Context& ctx, const std::vector<uint8_t>& confirmation,
+                       const std::function<Status(protocol::ByteView)>& decode);
 // Prints `output` (an answer in the chosen form) and answers the exit code of
 // `header`'s return code: 0, or 1 having named the command and the code on err.
 int ShowAnswer(Context& ctx, const protocol::Header& header, const std::string& output);

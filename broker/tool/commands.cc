@@ -2,6 +2,7 @@
 
 #include "broker/tool/file_args.h"
 #include "broker/tool/target_args.h"
+#include "broker/tool/transfer_args.h"
 
 namespace orv::broker::tool {
 namespace {
@@ -176,6 +177,61 @@ const std::vector<Command> kCommands = {
      "  --system ID      the system (required)\n"
      FILE_WAIT_HELP,
      RunRm, ORV_FILE_OPTIONS},
+    {"put",
+     "(--group ID | --system ID)... [--scope subtree|members] [--attributes LETTERS] [--time NOW|DATETIME] [--keep] "
+     "LOCAL TARGET [LOCAL TARGET]...",
+     "copy local files to systems (ORV_FILE_PUT)",
+     "Copies each LOCAL file (a path here) to TARGET (its path on the systems, e.g.\n"
+     "C:\\DATA\\REPORT.TXT) on every target system. The provider takes the files from\n"
+     "its primary server's data-file directory (\"FileOps Directory\" with xferTemp\\,\n"
+     "e.g. \\\\FS1\\SYS\\FILEOPS\\xferTemp\\), so they are copied there first, by\n"
+     "their names here, and removed again when the put is confirmed. One file is\n"
+     "one ORV_FILE_PUT; several go as a put sequence (ORV_FILE_PUT_BEGIN, one\n"
+     "ORV_FILE_PUT per file with its handle, ORV_FILE_PUT_END). Shows each\n"
+     "confirmation with one line per system and its return code (any code but 0\n"
+     "gives exit status 1).\n"
+     "  --group ID       a target group (may be repeated)\n"
+     "  --system ID      a target system (may be repeated)\n"
+     "  --scope subtree  every system below the groups, at any depth (default)\n"
+     "  --scope members  only the groups' own members\n"
+     "  --attributes LETTERS  the files' attributes on the systems: r read, w write,\n"
+     "                   x execute, h hidden, s system, a archive (\"-\" for none);\n"
+     "                   default rwa, ra for a read-only file\n"
+     "  --time NOW|DATETIME  the files' time stamp: NOW, a date-time string\n"
+     "                   (2026-12-16T08:45:59.570+0100) or a local time\n"
+     "                   (2026-12-16T08:45); default each file's last-write time\n"
+     "  --keep           leave the data files in the data-file directory\n"
+     "Two files of one name (letter case aside) cannot go in one command.\n"
+     FILE_WAIT_HELP,
+     RunPut, ORV_PUT_OPTIONS " " ORV_TARGET_OPTIONS},
+    {"get", "(--group ID | --system ID)... [--scope subtree|members] [--to DIR] SOURCE",
+     "fetch a file from systems (ORV_FILE_GET)",
+     "Fetches SOURCE (a file's path on the systems, e.g. C:\\DATA\\REPORT.TXT) from\n"
+     "every target system: the provider copies each system's file into a fresh\n"
+     "folder of its primary server's data-file directory, from where it is copied\n"
+     "to DIR, named by the system (ADMIN-PC, or its ID as 0000001A when it has no\n"
+     "name); the folder is removed afterwards. Shows one line per system: its\n"
+     "return code (21 no such file, 43 the system did not answer) and, for a file\n"
+     "fetched, its length, its time stamp and where it was saved. Any code but 0,\n"
+     "or a copy that could not be saved, gives exit status 1.\n"
+     "  --group ID       a target group (may be repeated)\n"
+     "  --system ID      a target system (may be repeated)\n"
+     "  --scope subtree  every system below the groups, at any depth (default)\n"
+     "  --scope members  only the groups' own members\n"
+     "  --to DIR         the folder here for the copies (default: the current one)\n"
+     FILE_WAIT_HELP,
+     RunGet, ORV_GET_OPTIONS " " ORV_TARGET_OPTIONS},
+    {"get-single", "--system ID [--to FILE] SOURCE", "fetch a file from one system (ORV_FILE_GET_SINGLE)",
+     "Fetches SOURCE (a file's path on the system) from system ID, as get does for\n"
+     "several: through the primary server's data-file directory to FILE here.\n"
+     "Shows the file's length and time stamp and where it was saved. The return\n"
+     "code is 21 for no such file, 43 when the system did not answer, 49 when the\n"
+     "copy back failed (exit status 1).\n"
+     "  --system ID      the system (required)\n"
+     "  --to FILE        the copy here: a file, or a folder for a copy named by the\n"
+     "                   system (default: the current folder)\n"
+     FILE_WAIT_HELP,
+     RunGetSingle, ORV_GET_OPTIONS " " ORV_FILE_OPTIONS},
     {"exec", "(--group ID | --system ID)... [--scope subtree|members] [--cwd DIR] PROGRAM [ARGS...]",
      "run a program on systems (ORV_EXEC_REMOTE)",
      "Sends ORV_EXEC_REMOTE: the agent on each target system runs PROGRAM (its path\n"
@@ -277,8 +333,9 @@ std::string GeneralHelp() {
       "Options of a command follow its name (orvbroker help COMMAND lists them).\n"
       "\n"
       "Exit status: 0 success; 1 the provider answered with a non-zero return code\n"
-      "(query, mkdir, rmdir, rm: or the system did); 2 usage error; 3 the provider\n"
-      "could not be loaded, refused the block or did not answer in time.\n";
+      "(query, mkdir, rmdir, rm, put, get, get-single: or a system did); 2 usage\n"
+      "error; 3 the provider could not be loaded, refused the block or did not\n"
+      "answer in time.\n";
   return s;
 }
 

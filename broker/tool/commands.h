@@ -3,7 +3,8 @@
 // function that runs it. Each area of the provider keeps its handlers in a file
 // of its own (frame_commands.cc: info, languages, set-language, raw;
 // disc_commands.cc: the discovery commands; inv_commands.cc: the inventory
-// commands; file_commands.cc: the file and execute commands) and adds its rows
+// commands; file_commands.cc: the file and execute commands; transfer_commands.cc:
+// put, get and get-single) and adds its rows
 // to the table in commands.cc.
 #ifndef ORV_BROKER_TOOL_COMMANDS_H_
 #define ORV_BROKER_TOOL_COMMANDS_H_
@@ -74,6 +75,11 @@ int RunMkdir(Context& ctx, const std::vector<std::string>& args);
 int RunRmdir(Context& ctx, const std::vector<std::string>& args);
 int RunRm(Context& ctx, const std::vector<std::string>& args);
 int RunExec(Context& ctx, const std::vector<std::string>& args);
+
+// Handlers of the file transfer commands (transfer_commands.cc).
+int RunPut(Context& ctx, const std::vector<std::string>& args);
+int RunGet(Context& ctx, const std::vector<std::string>& args);
+int RunGetSingle(Context& ctx, const std::vector<std::string>& args);
 
 }  // namespace orv::broker::tool
 

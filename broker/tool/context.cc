@@ -1,5 +1,7 @@
 #include "broker/tool/context.h"
 
+#include <functional>
+
 #include "broker/hex.h"
 #include "broker/tool/progress_line.h"
 #include "broker/tool/render.h"
@@ -59,20 +61,41 @@ int Context::Send(const std::vector<uint8_t>& request, std::vector<uint8_t>* con
 }
 
 int Context::Transfer(const std::vector<uint8_t>& request, Exchange* x, const LongWait* wait) {
+  PendingSend pending;
+  if (int code = Post(request, wait, &pending); code != kExitOk) return code;
+  return Await(&pending, wait, x);
+}
+
+int Context::Post(const std::vector<uint8_t>& request, const LongWait* wait, PendingSend* out) {
   if (!LoadProvider()) return kExitTransport;
   SendOptions send;
   send.timeout = TimeoutFor(wait);
+  send.progressInterval = progressInterval_;
+  Status s = host_.Post(protocol::ByteView(request.data(), request.size()), send, out);
+  if (s.ok()) return kExitOk;
+  Complain(s.ToString());
+  return s.code() == Status::kInvalidArgument ? kExitUsage : kExitTransport;
+}
+
+int Context::Await(PendingSend* pending, const LongWait* wait, std::vector<uint8_t>* confirmation) {
+  Exchange x;
+  const int code = Await(pending, wait, &x);
+  if (code == kExitOk) *confirmation = std::move(x.confirmation);
+  return code;
+}
+
+int Context::Await(PendingSend* pending, const LongWait* wait, Exchange* x) {
+  const std::chrono::milliseconds timeout = TimeoutFor(wait);
   ProgressLine progress(err_, progressColumns_);
-  if (wait != nullptr && showProgress_) {
-    send.progressInterval = progressInterval_;
-    send.onWaiting = [&](std::chrono::milliseconds waited) {
-      progress.Show(WaitingText(wait->what, waited, send.timeout, progressColumns_));
+  std::function<void(std::chrono::milliseconds)> onWaiting;
+  if (wait != nullptr && showProgress_)
+    onWaiting = [&](std::chrono::milliseconds waited) {
+      progress.Show(WaitingText(wait->what, waited, timeout, progressColumns_));
     };
-  }
-  Status s = host_.Send(request, send, x);
+  Status s = host_.Await(pending, onWaiting, x);
   progress.Clear();
   if (!s.ok() && wait != nullptr && s.code() == Status::kTimedOut) {
-    Complain("gave up waiting for " + wait->what + " after " + SecondsText(send.timeout) +
+    Complain("gave up waiting for " + wait->what + " after " + SecondsText(timeout) +
              (options_.timeoutGiven ? "" : " (--timeout MS waits longer)"));
     return kExitTransport;
   }

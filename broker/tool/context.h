@@ -82,6 +82,16 @@ class Context {
   // (`wait` not null), when no confirmation comes in time.
   int Send(const std::vector<uint8_t>& request, std::vector<uint8_t>* confirmation, const LongWait* wait = nullptr);
 
+  // Send in two steps, for requests whose confirmations come only after further
+  // requests were sent (a put sequence). Post hands `request` to the provider and
+  // answers at once: 0, or 2 or 3 as Send. Await waits for the confirmation of
+  // `pending` until the time-out for `wait` has passed since its Post, showing the
+  // progress line with `wait`'s text (which may differ from one await to the
+  // next); it answers as Send. Blocks posted one after the other reach the
+  // provider in that order.
+  int Post(const std::vector<uint8_t>& request, const LongWait* wait, PendingSend* out);
+  int Await(PendingSend* pending, const LongWait* wait, std::vector<uint8_t>* confirmation);
+
   // How long a send waits: --timeout when given; otherwise kDefaultTimeout, or
   // kLongWaitTimeout for a long wait.
   std::chrono::milliseconds TimeoutFor(const LongWait* wait) const;
@@ -99,6 +109,7 @@ class Context {
   // Loads the provider and sends `request`: 0, or (having said why on err) 2 or 3
   // as for Send.
   int Transfer(const std::vector<uint8_t>& request, Exchange* x, const LongWait* wait = nullptr);
+  int Await(PendingSend* pending, const LongWait* wait, Exchange* x);
 
   GlobalOptions options_;
   FILE* out_;

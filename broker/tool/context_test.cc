@@ -88,6 +88,33 @@ TEST_F(ContextTest, ALongWaitShowsItsProgressAndSaysWhatItGaveUpOn) {
   EXPECT_EQ(Slurp(err_), "");
 }
 
+// A put sequence: its blocks are handed over first, their confirmations taken
+// afterwards, each wait named by what it waits for; the time-out counts from
+// the hand-over, so the waits together last no longer than one.
+TEST_F(ContextTest, PostedRequestsAreAwaitedInTurnWithinOneTimeOut) {
+  Context ctx = Make(60ms, true);
+  PendingSend first, second, third;
+  ASSERT_EQ(ctx.Post(FakeRequest(1, 0x11), nullptr, &first), kExitOk);
+  ASSERT_EQ(ctx.Post(FakeRequest(broker::testing::kSilent), nullptr, &second), kExitOk);
+  ASSERT_EQ(ctx.Post(FakeRequest(broker::testing::kSilent), nullptr, &third), kExitOk);
+  std::vector<uint8_t> cnf;
+  const LongWait one{"the first confirmation"};
+  ASSERT_EQ(ctx.Await(&first, &one, &cnf), kExitOk);
+  EXPECT_EQ(protocol::hdr::kBrokerReserved.GetOr(protocol::ByteView(cnf.data(), cnf.size())), 0x11u);
+
+  const auto start = std::chrono::steady_clock::now();
+  const LongWait two{"2 of 3 confirmations"}, three{"3 of 3 confirmations"};
+  EXPECT_EQ(ctx.Await(&second, &two, &cnf), kExitTransport);
+  EXPECT_EQ(ctx.Await(&third, &three, &cnf), kExitTransport);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+  EXPECT_EQ(Slurp(err_),
+            "orvbroker: gave up waiting for 2 of 3 confirmations after 0.06 s\n"
+            "orvbroker: gave up waiting for 3 of 3 confirmations after 0.06 s\n");
+
+  // Nothing posted, nothing to await.
+  EXPECT_EQ(ctx.Await(&first, &one, &cnf), kExitUsage);
+}
+
 TEST_F(ContextTest, NoProgressLineWhereNobodyWatches) {
   // Standard error is a file here, as in every test and script.
   EXPECT_FALSE(Make(kDefaultTimeout, false).showsProgress());

@@ -60,10 +60,45 @@ Status Executions(const BodyFields& body, std::vector<ExecResult>* out) {
   return Status::Ok();
 }
 
+// The responses of a get (with the file's time and length) or of a put.
+Status Transfers(const BodyFields& body, bool isGet, std::vector<TransferResult>* out) {
+  for (const BodyField* r : FieldRecords(body, "response")) {
+    const BodyFields& f = r->children;
+    TransferResult t;
+    if (Status s = FieldNumber(f, "SystemID", &t.systemID); !s.ok()) return s;
+    if (Status s = FieldNumber(f, "ReturnCode", &t.returnCode); !s.ok()) return s;
+    if (isGet) {
+      const BodyField* stamp = nullptr;
+      if (Status s = FindField(f, "TimeDate", &stamp); !s.ok()) return s;
+      t.timeDate = stamp->text;
+      if (Status s = FieldNumber64(f, "Length", &t.length); !s.ok()) return s;
+    }
+    out->push_back(std::move(t));
+  }
+  return Status::Ok();
+}
+
+Status FetchedFile(const BodyFields& body, std::string* timeDate, uint64_t* length) {
+  const BodyField* stamp = nullptr;
+  if (Status s = FindField(body, "TimeDate", &stamp); !s.ok()) return s;
+  *timeDate = stamp->text;
+  return FieldNumber64(body, "Length", length);
+}
+
 bool IsServedFileCommand(uint32_t command) {
-  return command == protocol::ORV_FILE_GET_SYSTEM_INFO || command == protocol::ORV_FILE_QUERY ||
-         command == protocol::ORV_DIRECTORY_ADD || command == protocol::ORV_DIRECTORY_DELETE ||
-         command == protocol::ORV_FILE_DELETE;
+  switch (command) {
+    case protocol::ORV_FILE_GET_SYSTEM_INFO:
+    case protocol::ORV_FILE_GET:
+    case protocol::ORV_FILE_PUT:
+    case protocol::ORV_FILE_QUERY:
+    case protocol::ORV_DIRECTORY_ADD:
+    case protocol::ORV_DIRECTORY_DELETE:
+    case protocol::ORV_FILE_DELETE:
+    case protocol::ORV_FILE_PUT_BEGIN:
+    case protocol::ORV_FILE_PUT_END:
+    case protocol::ORV_FILE_GET_SINGLE: return true;
+    default: return false;
+  }
 }
 
 }  // namespace
@@ -91,6 +126,11 @@ Status DecodeFileAnswer(ByteView block, FileAnswer* out) {
   switch (command) {
     case protocol::ORV_FILE_GET_SYSTEM_INFO: return Volumes(body.fields, &out->volumes);
     case protocol::ORV_FILE_QUERY: return Entries(body.fields, &out->result, &out->entries);
+    case protocol::ORV_FILE_GET: return Transfers(body.fields, /*isGet=*/true, &out->transfers);
+    case protocol::ORV_FILE_PUT: return Transfers(body.fields, /*isGet=*/false, &out->transfers);
+    case protocol::ORV_FILE_PUT_BEGIN: return FieldNumber(body.fields, "Put Handle", &out->putHandle);
+    case protocol::ORV_FILE_PUT_END: return Status::Ok();
+    case protocol::ORV_FILE_GET_SINGLE: return FetchedFile(body.fields, &out->timeDate, &out->length);
     default: return FieldNumber(body.fields, "ReturnCode", &out->result);
   }
 }

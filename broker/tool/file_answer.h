@@ -1,7 +1,9 @@
 // A file or execute confirmation taken apart for orvbroker's file and execute
 // commands: the header, and the body of the command it confirms as plain
 // values — the volumes of a system, the entries a query found, the result of a
-// directory or file operation, or each system's result of a remote execution.
+// directory or file operation, each system's result of a get, a put or a remote
+// execution, the handle of a put sequence, or the file a get of one system
+// fetched.
 // The body is read by the protocol's decoder (protocol/bodies.h), so every
 // offset, count and length is checked against the block there; the answer owns
 // copies of everything.
@@ -9,8 +11,10 @@
 // What the header's returnCode says: 0 when the agent on the target system
 // answered (its own answer is then in the body), 43 when it did not, 13 for a
 // system the provider does not know, 14 when the provider has no topology, 2
-// when its transaction engine does not run. A remote execution answers each
-// system in a record of its own whatever happened to the others.
+// when its transaction engine does not run. A remote execution, a get and a put
+// answer each system in a record of its own whatever happened to the others; a
+// get of one system answers in the header (0, 21 no such file, 43 no answer, 49
+// the copy back failed) and gives the file's time and length in the body.
 #ifndef ORV_BROKER_TOOL_FILE_ANSWER_H_
 #define ORV_BROKER_TOOL_FILE_ANSWER_H_
 
@@ -44,6 +48,14 @@ struct FileEntry {
   uint64_t length = 0;
 };
 
+// One system's result of a get or a put (ORV_FILE_GET, ORV_FILE_PUT).
+struct TransferResult {
+  uint32_t systemID = 0;
+  uint32_t returnCode = 0;  // 0 done, 21 no such file, 43 no answer ...
+  std::string timeDate;     // get: the file's time stamp, the 28 characters as sent
+  uint64_t length = 0;      // get: the file's length in bytes
+};
+
 // One system's result of a remote execution.
 struct ExecResult {
   uint32_t systemID = 0;
@@ -60,11 +72,16 @@ struct FileAnswer {
   uint32_t result = 0;              // ORV_FILE_QUERY, ORV_DIRECTORY_ADD/DELETE, ORV_FILE_DELETE: the body's ReturnCode
   std::vector<FileEntry> entries;   // ORV_FILE_QUERY
   std::vector<ExecResult> systems;  // every execute command
+  std::vector<TransferResult> transfers;  // ORV_FILE_GET, ORV_FILE_PUT: one per target system
+  uint32_t putHandle = 0;                 // ORV_FILE_PUT_BEGIN
+  std::string timeDate;                   // ORV_FILE_GET_SINGLE: the file's time stamp (28 characters)
+  uint64_t length = 0;                    // ORV_FILE_GET_SINGLE: the file's length
 };
 
 // Takes apart a confirmation of ORV_FILE_GET_SYSTEM_INFO, ORV_FILE_QUERY,
-// ORV_DIRECTORY_ADD, ORV_DIRECTORY_DELETE, ORV_FILE_DELETE or of an execute
-// command. The header must be whole and consistent. The body is read whatever the
+// ORV_DIRECTORY_ADD, ORV_DIRECTORY_DELETE, ORV_FILE_DELETE, ORV_FILE_GET,
+// ORV_FILE_PUT, ORV_FILE_PUT_BEGIN, ORV_FILE_PUT_END, ORV_FILE_GET_SINGLE or of
+// an execute command. The header must be whole and consistent. The body is read whatever the
 // return code, unless the confirmation is the subfunction header alone.
 //   kInvalidArgument — another subsystem or command, or a header that does not hold;
 //   kOutOfRange      — a body that reaches outside the block or does not hold

@@ -16,20 +16,6 @@ namespace {
 using nlohmann::json;
 namespace f = protocol::layout::file;
 
-// A text with control characters escaped (\xNN), for names shown unquoted.
-std::string Visible(const std::string& s) {
-  std::string out;
-  for (unsigned char c : s) {
-    if (c < 0x20 || c == 0x7F) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\x%02X", c);
-      out += buf;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out;
-}
 
 // Lines of cells in aligned columns, each line indented by `margin` and its
 // cells two blanks apart; the columns `right` says are aligned to the right.
@@ -63,11 +49,6 @@ std::string ResultText(uint32_t code) {
 
 json ResultJson(uint32_t code) { return {{"returnCode", code}, {"returnMessage", protocol::ReturnCodeMessage(code)}}; }
 
-// The date-time string without the blanks it may be padded with; "-" when blank.
-std::string StampText(const std::string& stamp) {
-  const size_t end = stamp.find_last_not_of(' ');
-  return end == std::string::npos ? "-" : Visible(stamp.substr(0, end + 1));
-}
 
 std::string VolumesText(const std::vector<FileVolume>& volumes) {
   std::string s = Plural(volumes.size(), "volume", "volumes") + "\n";
@@ -144,6 +125,25 @@ bool IsExecute(const FileAnswer& a) { return a.header.subsystemId == protocol::O
 bool ShowList(const FileAnswer& a, size_t size) { return a.hasBody && (a.header.returnCode == 0 || size > 0); }
 
 }  // namespace
+
+std::string Visible(const std::string& s) {
+  std::string out;
+  for (unsigned char c : s) {
+    if (c < 0x20 || c == 0x7F) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\x%02X", c);
+      out += buf;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+std::string StampText(const std::string& stamp) {
+  const size_t end = stamp.find_last_not_of(' ');
+  return end == std::string::npos ? "-" : Visible(stamp.substr(0, end + 1));
+}
 
 std::string SizeText(uint64_t bytes) {
   static constexpr const char* kUnits[] = {"KiB", "MiB", "GiB", "TiB", "PiB", "EiB"};

@@ -52,6 +52,10 @@
 
 namespace orv::broker::tool {
 
+// A text with control characters escaped (\xNN), for names shown unquoted.
+std::string Visible(const std::string& text);
+// A date-time string without the blanks it may be padded with; "-" when blank.
+std::string StampText(const std::string& stamp);
 // A byte count in binary units with one decimal: "0 B", "1023 B", "1.5 KiB", "39.1 GiB".
 std::string SizeText(uint64_t bytes);
 // File attributes as letters, "drwxhsa" with "-" for flags not set ("-rw---a"),

@@ -254,4 +254,6 @@ Status RunProcess(const ProcessSpec& spec, int* exitCode) {
   return Status::Ok();
 }
 
+uint32_t CurrentProcessId() { return static_cast<uint32_t>(::getpid()); }
+
 }  // namespace orv::platform

@@ -9,6 +9,7 @@
 #ifndef ORV_PLATFORM_PROCESS_H_
 #define ORV_PLATFORM_PROCESS_H_
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -36,6 +37,9 @@ Status SpawnDetached(const ProcessSpec& spec);
 // is /dev/null, its output and error the caller's. NotFound / Refused as
 // above; IoError when it cannot be waited for (a caller that ignores SIGCHLD).
 Status RunProcess(const ProcessSpec& spec, int* exitCode);
+
+// The identifier of the calling process (GetCurrentProcessId).
+uint32_t CurrentProcessId();
 
 }  // namespace orv::platform
 

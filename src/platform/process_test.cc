@@ -67,6 +67,15 @@ class ProcessTest : public ::testing::Test {
   std::string root_;
 };
 
+// The program's parent is this process: it sees the identifier we report.
+TEST_F(ProcessTest, TheCurrentProcessIdIsTheOneAChildSeesAsItsParent) {
+  const std::string program = Script("parent.sh", "exit $(( PPID % 251 ))");
+  int exitCode = -1;
+  ASSERT_TRUE(RunProcess({program, {}, "", {}}, &exitCode).ok());
+  EXPECT_EQ(exitCode, static_cast<int>(CurrentProcessId() % 251));
+  EXPECT_NE(CurrentProcessId(), 0u);
+}
+
 TEST_F(ProcessTest, RunProcessAnswersTheExitStatus) {
   struct Case {
     const char* body;
