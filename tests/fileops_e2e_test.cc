@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <future>
+#include <thread>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -19,6 +21,7 @@
 #include "protocol/layout.h"
 #include "protocol/requests.h"
 #include "protocol/strings.h"
+#include "platform/clock.h"
 #include "tests/landscape_fixture.h"
 
 namespace orv::e2e {
@@ -232,6 +235,188 @@ TEST_F(FileOpsE2eTest, UnloadingConfirmsATransactionInFlight) {
   host_.Unload();
   EXPECT_EQ(broker::CallbackRouter::Instance().orphans(), orphans + 1);
   EXPECT_FALSE(fs::exists(landscape_->HostPath("\\\\FS2\\SYS\\FILEOPS\\TRAN\\00000005.Q00")));
+}
+
+// --- puts and gets ---------------------------------------------------------------
+
+const char kPriData[] = "\\\\FS1\\SYS\\FILEOPS\\xferTemp\\";
+
+class PutGetE2eTest : public FileOpsE2eTest {
+ protected:
+  // Places a data file in the primary server's data-file directory, where a
+  // broker leaves it for the provider.
+  void PlaceDataFile(const std::string& name, const std::string& bytes) {
+    const std::string host = landscape_->HostPath(std::string(kPriData) + name);
+    fs::create_directories(fs::path(host).parent_path());
+    std::ofstream(host, std::ios::binary) << bytes;
+  }
+  std::string ReadHost(const std::string& host) const {
+    std::ifstream in(host, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  // The names in a server's data-file directory.
+  std::vector<std::string> DataFiles(const std::string& server) const {
+    std::vector<std::string> names;
+    const std::string dir = landscape_->HostPath("\\\\" + server + "\\SYS\\FILEOPS\\xferTemp\\");
+    if (!fs::exists(dir)) return names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    return names;
+  }
+  static protocol::TargetDescriptor Systems(std::vector<uint32_t> ids) {
+    protocol::TargetDescriptor t;
+    t.systemIDs = std::move(ids);
+    return t;
+  }
+  protocol::FilePut Put(uint32_t handle, const protocol::TargetDescriptor& targets, const std::string& name,
+                        const std::string& target) const {
+    return {handle, targets, "C:\\MINE\\" + name, target, 0x23, platform::DateTimeString(platform::Clock::now()), {}};
+  }
+  // Sends a request whose confirmation comes later, on a thread of its own, and
+  // returns once the provider has taken it.
+  std::future<std::vector<uint8_t>> SendLater(const protocol::BlockBuilder& request) {
+    const uint64_t accepted = host_.stats().accepted;
+    auto future = std::async(std::launch::async, [this, block = request.Finish()] {
+      broker::SendOptions options;
+      options.timeout = 120s;
+      broker::Exchange ex;
+      return host_.Send(block, options, &ex).ok() ? ex.confirmation : std::vector<uint8_t>();
+    });
+    for (int i = 0; i < 5000 && host_.stats().accepted == accepted; ++i) std::this_thread::sleep_for(1ms);
+    return future;
+  }
+  static std::vector<std::pair<uint32_t, uint32_t>> PutResponses(const std::vector<uint8_t>& c) {
+    std::vector<std::pair<uint32_t, uint32_t>> out;
+    if (c.empty()) return out;
+    const protocol::ByteView sub = Sub(c);
+    size_t pos = f::responses::kFirstResponse;
+    for (uint32_t i = 0, n = f::responses::kNumResponses.GetOr(sub); i < n; ++i) {
+      const protocol::ByteView r = sub.From(pos);
+      out.emplace_back(f::put_rec::kSystemID.GetOr(r), f::put_rec::kReturnCode.GetOr(r));
+      pos += f::put_rec::kLen.GetOr(r);
+    }
+    return out;
+  }
+};
+
+TEST_F(PutGetE2eTest, PutHandleSequenceBehindBothServers) {
+  ASSERT_TRUE(Discover());
+  PlaceDataFile("ONE.TXT", "first block\n");
+  PlaceDataFile("TWO.TXT", "second block\n");
+  const protocol::TargetDescriptor targets = Systems({SystemId("PC-A"), SystemId("PC-B")});
+  const std::vector<uint8_t> begin = Send(protocol::FilePutBeginRequest(targets));
+  ASSERT_FALSE(begin.empty());
+  EXPECT_EQ(HeaderCode(begin), 0u);
+  EXPECT_EQ(f::kPutHandle.GetOr(Sub(begin)), 1u);  // the first of this load
+
+  auto first = SendLater(protocol::FilePutRequest(Put(1, {}, "ONE.TXT", "C:\\DATA\\ONE.TXT")));
+  auto second = SendLater(protocol::FilePutRequest(Put(1, {}, "TWO.TXT", "C:\\DATA\\TWO.TXT")));
+  const std::vector<uint8_t> end = Send(protocol::FilePutEndRequest(1), 120s);
+  ASSERT_FALSE(end.empty());
+  EXPECT_EQ(HeaderCode(end), 0u);
+  EXPECT_EQ(Sub(end).size(), protocol::kSubFuncHeaderSize);
+  const std::vector<uint8_t> one = first.get(), two = second.get();
+  const std::vector<std::pair<uint32_t, uint32_t>> ok = {{1, 0}, {2, 0}};
+  EXPECT_EQ(PutResponses(one), ok);
+  EXPECT_EQ(PutResponses(two), ok);
+  for (const char* system : {"pca", "pcb"}) {
+    EXPECT_EQ(ReadHost(SystemFile(system, "DATA/ONE.TXT")), "first block\n") << system;
+    EXPECT_EQ(ReadHost(SystemFile(system, "DATA/TWO.TXT")), "second block\n") << system;
+  }
+  // FS2 got the data files for its agent and lost them again; the primary keeps its own.
+  EXPECT_TRUE(DataFiles("FS2").empty());
+  EXPECT_EQ(DataFiles("FS1").size(), 2u);
+
+  // The sequence is over: a block for it is refused with 36, its end with 4.
+  EXPECT_EQ(HeaderCode(Send(protocol::FilePutRequest(Put(1, {}, "ONE.TXT", "C:\\X")))),
+            protocol::ORV_INVALID_PUT_HANDLE);
+  EXPECT_EQ(HeaderCode(Send(protocol::FilePutEndRequest(1))), protocol::ORV_INVALID_HANDLE);
+}
+
+TEST_F(PutGetE2eTest, HandlesAreNumberedPerLoad) {
+  ASSERT_TRUE(Discover());
+  PlaceDataFile("ONE.TXT", "one\n");
+  protocol::TargetDescriptor unknownGroup;
+  unknownGroup.groupIDs = {77};
+  EXPECT_EQ(HeaderCode(Send(protocol::FilePutBeginRequest(unknownGroup))), protocol::ORV_INVALID_GROUP_ID);
+  const std::vector<uint8_t> a = Send(protocol::FilePutBeginRequest(Systems({SystemId("PC-A")})));
+  const std::vector<uint8_t> b = Send(protocol::FilePutBeginRequest(Systems({SystemId("PC-C")})));
+  EXPECT_EQ(f::kPutHandle.GetOr(Sub(a)), 1u);  // the refused begin used no handle
+  EXPECT_EQ(f::kPutHandle.GetOr(Sub(b)), 2u);
+  // Ending the second, empty sequence leaves the first open.
+  EXPECT_EQ(HeaderCode(Send(protocol::FilePutEndRequest(2), 120s)), 0u);
+  auto block = SendLater(protocol::FilePutRequest(Put(1, {}, "ONE.TXT", "C:\\DATA\\ONE.TXT")));
+  EXPECT_EQ(HeaderCode(Send(protocol::FilePutEndRequest(1), 120s)), 0u);
+  EXPECT_EQ(PutResponses(block.get()), (std::vector<std::pair<uint32_t, uint32_t>>{{SystemId("PC-A"), 0}}));
+  EXPECT_EQ(ReadHost(SystemFile("pca", "DATA/ONE.TXT")), "one\n");
+}
+
+TEST_F(PutGetE2eTest, SinglePutAndAMissingDataFile) {
+  ASSERT_TRUE(Discover());
+  PlaceDataFile("SOLO.TXT", "by itself\n");
+  const protocol::TargetDescriptor targets = Systems({SystemId("PC-A"), SystemId("PC-B")});
+  const std::vector<uint8_t> c = Send(protocol::FilePutRequest(Put(0, targets, "SOLO.TXT", "C:\\DATA\\SOLO.TXT")), 120s);
+  ASSERT_FALSE(c.empty());
+  EXPECT_EQ(HeaderCode(c), 0u);
+  EXPECT_EQ(PutResponses(c), (std::vector<std::pair<uint32_t, uint32_t>>{{1, 0}, {2, 0}}));
+  EXPECT_EQ(ReadHost(SystemFile("pcb", "DATA/SOLO.TXT")), "by itself\n");
+  EXPECT_TRUE(DataFiles("FS2").empty());
+  // A data file that is not there: FS2 cannot get it (43); the primary's system
+  // is told to copy it and finds nothing (21).
+  const std::vector<uint8_t> missing =
+      Send(protocol::FilePutRequest(Put(0, targets, "NONE.TXT", "C:\\DATA\\NONE.TXT")), 120s);
+  EXPECT_EQ(PutResponses(missing),
+            (std::vector<std::pair<uint32_t, uint32_t>>{{1, protocol::ORV_FILE_DOES_NOT_EXIST},
+                                                        {2, protocol::ORV_SUBPROVIDER_NOT_AVAILABLE}}));
+}
+
+TEST_F(PutGetE2eTest, GetFromThreeSystemsAndAMissingSingle) {
+  ASSERT_TRUE(Discover());
+  const std::string out = "\\\\FS1\\SYS\\OUT";
+  fs::create_directories(landscape_->HostPath(out + "\\"));
+  const std::vector<uint8_t> c = Send(
+      protocol::FileGetRequest(Systems({SystemId("PC-A"), SystemId("PC-B"), SystemId("PC-C")}), "C:\\DATA\\REPORT.TXT",
+                               out),
+      120s);
+  ASSERT_FALSE(c.empty());
+  EXPECT_EQ(HeaderCode(c), 0u);
+  const protocol::ByteView sub = Sub(c);
+  ASSERT_EQ(f::responses::kNumResponses.GetOr(sub), 3u);
+  size_t pos = f::responses::kFirstResponse;
+  for (uint32_t id = 1; id <= 3; ++id) {
+    const protocol::ByteView r = sub.From(pos);
+    EXPECT_EQ(f::get_rec::kSystemID.GetOr(r), id);
+    EXPECT_EQ(f::get_rec::kReturnCode.GetOr(r), 0u) << id;
+    EXPECT_EQ(f::get_rec::kLength.GetOr(r), 18u) << id;
+    pos += f::get_rec::kLen.GetOr(r);
+    char stem[9];
+    std::snprintf(stem, sizeof stem, "%08X", id);
+    EXPECT_EQ(ReadHost(landscape_->HostPath(out + "\\" + stem)), "quarterly figures\n") << stem;
+  }
+  // PC-B's file went through FS2 and is gone from there.
+  EXPECT_FALSE(fs::exists(landscape_->HostPath("\\\\FS2\\SYS\\OUT\\00000002")));
+
+  const std::vector<uint8_t> single =
+      Send(protocol::FileGetSingleRequest(SystemId("PC-B"), "C:\\DATA\\NOPE.TXT", out + "\\NOPE.TXT"), 120s);
+  ASSERT_FALSE(single.empty());
+  EXPECT_EQ(HeaderCode(single), protocol::ORV_FILE_DOES_NOT_EXIST);
+  EXPECT_FALSE(fs::exists(landscape_->HostPath(out + "\\NOPE.TXT")));
+  const std::vector<uint8_t> found =
+      Send(protocol::FileGetSingleRequest(SystemId("PC-B"), "C:\\DATA\\REPORT.TXT", out + "\\B.TXT"), 120s);
+  EXPECT_EQ(HeaderCode(found), 0u);
+  EXPECT_EQ(f::get_single_cnf::kLength.GetOr(Sub(found)), 18u);
+  EXPECT_EQ(ReadHost(landscape_->HostPath(out + "\\B.TXT")), "quarterly figures\n");
+}
+
+TEST_F(PutGetE2eTest, UnloadingConfirmsAnOpenSequence) {
+  ASSERT_TRUE(Discover());
+  PlaceDataFile("ONE.TXT", "one\n");
+  EXPECT_EQ(f::kPutHandle.GetOr(Sub(Send(protocol::FilePutBeginRequest(Systems({SystemId("PC-A")}))))), 1u);
+  auto block = SendLater(protocol::FilePutRequest(Put(1, {}, "ONE.TXT", "C:\\DATA\\ONE.TXT")));
+  host_.Unload();
+  const std::vector<uint8_t> c = block.get();
+  ASSERT_FALSE(c.empty());
+  EXPECT_EQ(HeaderCode(c), protocol::ORV_PUT_END_MISSING);
+  EXPECT_FALSE(fs::exists(SystemFile("pca", "DATA/ONE.TXT")));  // never sent
 }
 
 }  // namespace

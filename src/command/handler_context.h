@@ -23,6 +23,7 @@ namespace orv::inventory {
 class DmiGroups;
 }
 namespace orv::fileops {
+class OrvFilePutTranQ;
 class OrvTranEngine;
 }
 namespace orv::alerts {
@@ -43,6 +44,8 @@ struct HandlerContext {
   discovery::LDdiscover* topology = nullptr;
   inventory::DmiGroups* inventory = nullptr;
   fileops::OrvTranEngine* engine = nullptr;
+  // The open put-handle sequences (main thread only).
+  fileops::OrvFilePutTranQ* putTrans = nullptr;
   alerts::AlertTypeTable* alertTypes = nullptr;
 
   // String resource `id` of the module; "" when it has none.

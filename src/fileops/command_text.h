@@ -20,6 +20,10 @@ inline constexpr const char* kMissingFile = "; Broker error. File path string is
 inline constexpr const char* kMissingWorkingDirectory = "; Broker error. Working directory is missing.";
 inline constexpr const char* kMissingApplication = "; Broker error. Application string is missing.";
 inline constexpr const char* kMissingCommandLine = "; Broker error. Command line string is missing.";
+inline constexpr const char* kMissingSource = "; Broker error. Source path string is missing.";
+inline constexpr const char* kMissingTarget = "; Broker error. Target path string is missing.";
+inline constexpr const char* kMissingPutSource = "; Broker error. Missing source path string.";
+inline constexpr const char* kMissingPutTarget = "; Broker error. Missing target path string.";
 
 class CommandText {
  public:

@@ -42,6 +42,54 @@ class OrvExecReq : public command::OrvRequest {
   std::optional<std::string> commandLine() const;
 };
 
+// ORV_FILE_GET: a target descriptor, the file on the systems, the directory that
+// receives one file per system.
+class OrvFileSystemGetReq : public command::OrvRequest {
+ public:
+  OrvFileSystemGetReq(const void* block, uint32_t mode, uint32_t copyFlag, uint32_t ownerFlag);
+  bool targetSystems(protocol::TargetDescriptor* out) const;
+  std::optional<std::string> fullyQualifiedSource() const;
+  std::optional<std::string> fullyQualifiedTargetPath() const;
+};
+
+// ORV_FILE_GET_SINGLE: one system, the file on it, the file that receives it.
+class OrvFileSystemGetSingleReq : public command::OrvRequest {
+ public:
+  OrvFileSystemGetSingleReq(const void* block, uint32_t mode, uint32_t copyFlag, uint32_t ownerFlag);
+  uint32_t systemId() const;
+  std::optional<std::string> fullyQualifiedSource() const;
+  std::optional<std::string> fullyQualifiedTarget() const;
+};
+
+// ORV_FILE_PUT: a put handle (0 for a put by itself), the request's own target
+// descriptor, the data file's source, the file on the systems, its attributes and
+// time stamp.
+class OrvFileSystemPutReq : public command::OrvRequest {
+ public:
+  OrvFileSystemPutReq(const void* block, uint32_t mode, uint32_t copyFlag, uint32_t ownerFlag);
+  uint32_t putHandle() const;
+  bool targetSystems(protocol::TargetDescriptor* out) const;
+  std::optional<std::string> fullyQualifiedSource() const;
+  std::optional<std::string> fullyQualifiedTarget() const;
+  uint32_t fileAttributes() const;
+  // The 28 characters of TimeStamp (blanks when the body is too short for them).
+  std::string timeStamp() const;
+};
+
+// ORV_FILE_PUT_BEGIN: a target descriptor.
+class OrvFileSystemPutBeginReq : public command::OrvRequest {
+ public:
+  OrvFileSystemPutBeginReq(const void* block, uint32_t mode, uint32_t copyFlag, uint32_t ownerFlag);
+  bool targetSystems(protocol::TargetDescriptor* out) const;
+};
+
+// ORV_FILE_PUT_END: a put handle.
+class OrvFileSystemPutEndReq : public command::OrvRequest {
+ public:
+  OrvFileSystemPutEndReq(const void* block, uint32_t mode, uint32_t copyFlag, uint32_t ownerFlag);
+  uint32_t putHandle() const;
+};
+
 // Directory add, directory delete, file delete: the body's ReturnCode.
 class OrvResultCnf : public command::OrvConfirm {
  public:
@@ -66,6 +114,40 @@ class OrvFileSystemQueryCnf : public command::OrvConfirm {
   void SetBodyReturnCode(uint32_t code);
   void AddEntry(const protocol::QueryRecord& entry);
   uint32_t numResponses() const;
+};
+
+class OrvFileSystemGetCnf : public command::OrvConfirm {
+ public:
+  OrvFileSystemGetCnf(const void* block, uint32_t mode, uint32_t copyFlag, uint32_t ownerFlag);
+  void AddResponse(const protocol::GetRecord& response);
+  uint32_t numResponses() const;
+};
+
+class OrvFileSystemGetSingleCnf : public command::OrvConfirm {
+ public:
+  OrvFileSystemGetSingleCnf(const void* block, uint32_t mode, uint32_t copyFlag, uint32_t ownerFlag);
+  void SetResult(const std::string& timeDate, uint64_t length);
+};
+
+class OrvFileSystemPutCnf : public command::OrvConfirm {
+ public:
+  OrvFileSystemPutCnf(const void* block, uint32_t mode, uint32_t copyFlag, uint32_t ownerFlag);
+  void AddResponse(const protocol::PutRecord& response);
+  uint32_t numResponses() const;
+};
+
+// The put begin's confirmation carries the handle of the new sequence.
+class OrvFileSystemPutBeginCnf : public command::OrvConfirm {
+ public:
+  OrvFileSystemPutBeginCnf(const void* block, uint32_t mode, uint32_t copyFlag, uint32_t ownerFlag);
+  void SetPutHandle(uint32_t handle);
+  uint32_t putHandle() const;
+};
+
+// The put end's confirmation is the header alone.
+class OrvFileSystemPutEndCnf : public command::OrvConfirm {
+ public:
+  OrvFileSystemPutEndCnf(const void* block, uint32_t mode, uint32_t copyFlag, uint32_t ownerFlag);
 };
 
 class OrvExecCnf : public command::OrvConfirm {

@@ -5,6 +5,8 @@
 #include "diag/trace.h"
 #include "discovery/ld_discover.h"
 #include "fileops/file_trans.h"
+#include "fileops/put_registry.h"
+#include "fileops/put_tran.h"
 #include "fileops/tran_engine.h"
 #include "protocol/ids.h"
 
@@ -77,6 +79,148 @@ void FileCommand::Dispatched() {
   tran.reset();
   confirmation()->SetReturnCode(protocol::ORV_GENERAL_FAILURE);
   DeliverConfirmation(engine, confirmation());
+}
+
+namespace {
+
+bool EngineRuns(const command::HandlerContext& context) {
+  return context.engine != nullptr && context.engine->running();
+}
+
+}  // namespace
+
+// --- gets --------------------------------------------------------------------------
+
+OrvFileGet::OrvFileGet(const void* block, const command::HandlerContext& context) {
+  HandlerTrace trace("OrvFileGet");
+  if (!StartBlocks(block, &req_, &cnf_)) return;
+  protocol::TargetDescriptor descriptor;
+  uint32_t code = protocol::ORV_INVALID_PARAMETER;
+  std::unique_ptr<discovery::TargetArray> targets;
+  if (req_->targetSystems(&descriptor)) code = ResolveTargets(context, descriptor, &targets);
+  Submit("OrvFileGet", code, context,
+         [&] { return std::make_unique<OrvFileGetTran>(*targets, *context.config, req_, cnf_); });
+}
+
+OrvFileGetSingle::OrvFileGetSingle(const void* block, const command::HandlerContext& context) {
+  HandlerTrace trace("OrvFileGetSingle");
+  if (!StartBlocks(block, &req_, &cnf_)) return;
+  std::unique_ptr<discovery::TargetArray> targets;
+  const uint32_t code = ResolveSystem(context, req_->systemId(), &targets);
+  Submit("OrvFileGetSingle", code, context,
+         [&] { return std::make_unique<OrvFileGetSingleTran>(*targets, *context.config, req_, cnf_); });
+}
+
+// --- puts --------------------------------------------------------------------------
+
+OrvFilePut::OrvFilePut(const void* block, const command::HandlerContext& context) {
+  HandlerTrace trace("OrvFilePut");
+  if (!StartBlocks(block, &req_, &cnf_)) return;
+  const uint32_t handle = req_->putHandle();
+  if (handle != 0) {
+    // A block of a sequence: its own target descriptor is not looked at.
+    if (context.putTrans == nullptr || context.putTrans->Find(handle) == nullptr) {
+      Refuse("OrvFilePut", protocol::ORV_INVALID_PUT_HANDLE);
+      return;
+    }
+    registry_ = context.putTrans;
+    handle_ = handle;
+    engine_ = context.engine;
+    ready_ = 0;
+    return;
+  }
+  protocol::TargetDescriptor descriptor;
+  uint32_t code = protocol::ORV_INVALID_PARAMETER;
+  std::unique_ptr<discovery::TargetArray> targets;
+  if (req_->targetSystems(&descriptor)) code = ResolveTargets(context, descriptor, &targets);
+  if (code == protocol::ORV_SUCCESS && !EngineRuns(context)) code = protocol::ORV_GENERAL_FAILURE;
+  if (code != protocol::ORV_SUCCESS) {
+    Refuse("OrvFilePut", code);
+    return;
+  }
+  single_ = std::make_unique<OrvFilePutTran>(kTranFilePut, 0, *targets, *context.config, context.engine);
+  engine_ = context.engine;
+  ready_ = 0;
+}
+
+OrvFilePut::~OrvFilePut() = default;
+
+void OrvFilePut::Dispatched() {
+  std::unique_ptr<command::DiscCallback> self(this);
+  OrvTranEngine* engine = engine_;
+  if (registry_ != nullptr) {
+    OrvFilePutTran* sequence = registry_->Find(handle_);
+    if (sequence != nullptr) {
+      sequence->AddPutBlock(std::move(self), *req_, cnf_);
+      return;
+    }
+    // The sequence went between the constructor and now; it cannot on the one
+    // main thread, but the block is answered rather than dropped.
+    cnf_->SetReturnCode(protocol::ORV_INVALID_PUT_HANDLE);
+    if (engine != nullptr) DeliverConfirmation(engine, cnf_);
+    return;
+  }
+  if (!single_) return;
+  std::unique_ptr<OrvFilePutTran> single = std::move(single_);
+  single->AddPutBlock(std::move(self), *req_, cnf_);
+  std::unique_ptr<OrvTran> tran = std::move(single);
+  if (engine != nullptr && engine->Enqueue(&tran)) return;
+  // Refused after all: the block's confirmation goes out at once with 2.
+  static_cast<OrvFilePutTran*>(tran.get())->DeliverOwed(protocol::ORV_GENERAL_FAILURE);
+}
+
+OrvFilePutBegin::OrvFilePutBegin(const void* block, const command::HandlerContext& context) {
+  HandlerTrace trace("OrvFilePutBegin");
+  if (!StartBlocks(block, &req_, &cnf_)) return;
+  protocol::TargetDescriptor descriptor;
+  uint32_t code = protocol::ORV_INVALID_PARAMETER;
+  std::unique_ptr<discovery::TargetArray> targets;
+  if (req_->targetSystems(&descriptor)) code = ResolveTargets(context, descriptor, &targets);
+  // Without a running engine the sequence could never be sent: no handle is used.
+  if (code == protocol::ORV_SUCCESS && (!EngineRuns(context) || context.putTrans == nullptr))
+    code = protocol::ORV_GENERAL_FAILURE;
+  if (code != protocol::ORV_SUCCESS) {
+    cnf_->SetReturnCode(code);
+    ORV_TRACE(kHandlerLevel, kTraceCategory,
+              "\nMsg:   OrvFilePut::OrvFilePutBegin. \n       Error in target list. ORV completion code = %lu",
+              static_cast<unsigned long>(code));
+    return;
+  }
+  const uint32_t handle = context.putTrans->nextHandle();
+  context.putTrans->Register(
+      std::make_unique<OrvFilePutTran>(kTranFilePutBlock, handle, *targets, *context.config, context.engine));
+  cnf_->SetPutHandle(handle);
+}
+
+OrvFilePutEnd::OrvFilePutEnd(const void* block, const command::HandlerContext& context) {
+  HandlerTrace trace("OrvFilePutEnd");
+  if (!StartBlocks(block, &req_, &cnf_)) return;
+  const uint32_t handle = req_->putHandle();
+  if (context.putTrans == nullptr || context.putTrans->Find(handle) == nullptr) {
+    cnf_->SetReturnCode(protocol::ORV_INVALID_HANDLE);
+    ORV_TRACE(kHandlerLevel, kTraceCategory, "\nMsg:   OrvFilePut::OrvFilePutEnd.  Invalid put handle. Handle= %lu",
+              static_cast<unsigned long>(handle));
+    return;
+  }
+  registry_ = context.putTrans;
+  handle_ = handle;
+  engine_ = context.engine;
+  ready_ = 0;
+}
+
+void OrvFilePutEnd::Dispatched() {
+  std::unique_ptr<command::DiscCallback> self(this);
+  OrvTranEngine* engine = engine_;
+  std::unique_ptr<OrvFilePutTran> sequence = registry_ != nullptr ? registry_->Remove(handle_) : nullptr;
+  if (!sequence) {
+    cnf_->SetReturnCode(protocol::ORV_INVALID_HANDLE);
+    if (engine != nullptr) DeliverConfirmation(engine, cnf_);
+    return;
+  }
+  sequence->SetPutEnd(std::move(self));
+  std::unique_ptr<OrvTran> tran = std::move(sequence);
+  if (engine != nullptr && engine->Enqueue(&tran)) return;
+  static_cast<OrvFilePutTran*>(tran.get())->DeliverOwed(protocol::ORV_GENERAL_FAILURE);
 }
 
 // --- one system ------------------------------------------------------------------

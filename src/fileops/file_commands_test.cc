@@ -1,6 +1,7 @@
 // The handlers' answers that come at once, without a transaction: the refused
-// execute commands (6), and every other command of a provider whose topology did
-// not start (14), with the bodies in place.
+// execute commands (6), put blocks and put ends without an open sequence (36,
+// 4), and every other command of a provider whose topology did not start (14),
+// with the bodies in place.
 #include "fileops/file_commands.h"
 
 #include <gtest/gtest.h>
@@ -41,6 +42,17 @@ TEST(FileCommandsTest, AnsweredAtOnce) {
       {"mkdir", protocol::DirectoryAddRequest(2, "C:\\X"), Handler<OrvDirectoryAdd>(), 14, f::kResultFixedSize},
       {"rmdir", protocol::DirectoryDeleteRequest(2, "C:\\X"), Handler<OrvDirectoryDelete>(), 14, f::kResultFixedSize},
       {"rm", protocol::FileDeleteRequest(2, "C:\\X"), Handler<OrvFileDelete>(), 14, f::kResultFixedSize},
+      {"get", protocol::FileGetRequest(group, "C:\\A", "\\\\FS1\\OUT"), Handler<OrvFileGet>(), 14,
+       f::responses::kFixedSize},
+      {"get single", protocol::FileGetSingleRequest(2, "C:\\A", "\\\\FS1\\A"), Handler<OrvFileGetSingle>(), 14,
+       f::get_single_cnf::kFixedSize},
+      {"put", protocol::FilePutRequest({0, group, "A", "C:\\A", 0, "", {}}), Handler<OrvFilePut>(), 14,
+       f::responses::kFixedSize},
+      {"put begin", protocol::FilePutBeginRequest(group), Handler<OrvFilePutBegin>(), 14, f::kPutHandleFixedSize},
+      // No sequence is open: a block is refused with 36, an end with 4.
+      {"put block", protocol::FilePutRequest({1, group, "A", "C:\\A", 0, "", {}}), Handler<OrvFilePut>(), 36,
+       f::responses::kFixedSize},
+      {"put end", protocol::FilePutEndRequest(1), Handler<OrvFilePutEnd>(), 4, protocol::kSubFuncHeaderSize},
       {"exec", protocol::ExecRequest(protocol::ORV_EXEC_REMOTE, {group, "C:\\", "T.EXE", "x", {}}),
        Handler<OrvExecRemote>(), 14, f::responses::kFixedSize},
       {"nowait", protocol::ExecRequest(protocol::ORV_EXEC_REMOTE_NOWAIT, {group, "C:\\", "T.EXE", "x", {}}),

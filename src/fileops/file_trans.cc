@@ -5,6 +5,8 @@
 #include "diag/dump.h"
 #include "diag/trace.h"
 #include "fileops/command_text.h"
+#include "fileops/tran_paths.h"
+#include "platform/win_files.h"
 #include "protocol/block.h"
 #include "protocol/ids.h"
 #include "protocol/strings.h"
@@ -19,6 +21,8 @@ using Kind = AnswerFields::Kind;
 constexpr size_t kNumberRoom = 23;
 constexpr size_t kDelimiterRoom = 15;
 constexpr size_t kTextRoom = kValueLineSize - 1;
+constexpr uint32_t kStepLevel = 0x4;
+constexpr uint32_t kDetailLevel = 0x8;
 
 const char* KeywordOf(uint32_t type) {
   switch (type) {
@@ -164,6 +168,150 @@ void OrvFileGetSystemInfoTran::ReconScanAnswerFile(AnswerFile& file, size_t i) {
 
 void OrvFileGetSystemInfoTran::ReconAgentNotAvailable(size_t) {
   cnf_->SetReturnCode(protocol::ORV_SUBPROVIDER_NOT_AVAILABLE);
+}
+
+// --- gets --------------------------------------------------------------------------------
+
+namespace {
+
+const std::vector<AnswerFields::Spec> kGetAnswer = {
+    {Kind::kField, kNumberRoom}, {Kind::kField, kNumberRoom}, {Kind::kStamp, protocol::kDateTimeSize}};
+
+// The get answer's block: false when the answer lacks it.
+bool ReadGetAnswer(AnswerFile& file, protocol::GetRecord* r) {
+  std::string line;
+  if (file.FindNextReturnCodeBlock() || !file.GetNextReturnCodeLine(&line, kValueLineSize)) return false;
+  const AnswerFields f(line, kGetAnswer);
+  r->returnCode = f.u32(0);
+  r->length = f.u64(1);
+  r->timeDate = f.text(2);
+  return true;
+}
+
+// Where the agent of a target on `server` writes the file meant for `path`: on its
+// own server unless that is the primary.
+std::string FetchedPath(const std::string& path, const ServerStatusBlock& server) {
+  return server.IsPrimary ? path : MakeServerPath(path, server.ServerName);
+}
+
+// The server a fetched file lies on when it must still be moved: not the
+// primary, and usable.
+bool MustMoveFrom(const ServerStatusBlock* server) {
+  return server != nullptr && !server->IsPrimary && server->State == CONNECTED_READY;
+}
+
+}  // namespace
+
+uint32_t CopyFetchedFile(const char* who, const std::string& fetched, const std::string& target) {
+  if (EqualIgnoringCase(fetched, target)) return 0;  // the agent wrote it in its place
+  const uint32_t rc = platform::FsCopyFile(fetched, target, false);
+  if (rc != 0) {
+    ORV_TRACE(kDetailLevel, kTraceCategory,
+              "\nMsg:   %s:: TranPostEdit. File copy failed.  RC: %lu\n       Source file: %s\n       Target file: %s",
+              who, static_cast<unsigned long>(rc), fetched.c_str(), target.c_str());
+    return rc;
+  }
+  (void)platform::FsDeleteFile(fetched);
+  return 0;
+}
+
+OrvFileGetTran::OrvFileGetTran(const discovery::TargetArray& targets, const command::ProviderConfig& config,
+                               const OrvFileSystemGetReq* req, OrvFileSystemGetCnf* cnf)
+    : CommandTran(kTranFileGet, targets, config, cnf),
+      source_(req->fullyQualifiedSource()),
+      targetPath_(req->fullyQualifiedTargetPath()),
+      results_(Targets.size()),
+      cnf_(cnf) {}
+
+uint32_t OrvFileGetTran::WriteCommandText(std::string* text, size_t i) {
+  CommandText t(text);
+  t.Line("@GET_FILE@");
+  t.Value(source_, kMissingSource);
+  std::optional<std::string> target;
+  if (targetPath_ && ServerOf(i) != nullptr) target = FetchedPath(*targetPath_, *ServerOf(i)) + "\\" + FileStatusBlocks[i].Name;
+  t.Value(target, kMissingTarget);
+  t.End();
+  return 0;
+}
+
+void OrvFileGetTran::ReconScanAnswerFile(AnswerFile& file, size_t i) {
+  protocol::GetRecord r;
+  r.systemId = Targets[i]->id();
+  if (!ReadGetAnswer(file, &r)) {
+    ReconAgentNotAvailable(i);  // the answer lacks its block
+    return;
+  }
+  results_[i] = r;
+}
+
+void OrvFileGetTran::ReconAgentNotAvailable(size_t i) {
+  protocol::GetRecord r;
+  r.systemId = Targets[i]->id();
+  r.returnCode = protocol::ORV_SUBPROVIDER_NOT_AVAILABLE;
+  results_[i] = r;
+}
+
+uint32_t OrvFileGetTran::TranPostEdit() {
+  ORV_TRACE(kStepLevel, kTraceCategory, "\nEnter: OrvFileGetTran::TranPostEdit.");
+  for (size_t i = 0; i < results_.size() && targetPath_; ++i) {
+    if (!results_[i] || results_[i]->returnCode != protocol::ORV_SUCCESS || !MustMoveFrom(ServerOf(i))) continue;
+    const std::string name = "\\" + FileStatusBlocks[i].Name;
+    if (CopyFetchedFile("OrvFileGetTran", FetchedPath(*targetPath_, *ServerOf(i)) + name, *targetPath_ + name) != 0)
+      results_[i]->returnCode = protocol::ORV_FILE_COPY_ERROR;
+  }
+  ORV_TRACE(kStepLevel, kTraceCategory, "\nExit:  OrvFileGetTran::TranPostEdit.");
+  return 0;
+}
+
+void OrvFileGetTran::ReconConfirmationCallBack(TranServices* engine) {
+  for (const auto& r : results_)
+    if (r) cnf_->AddResponse(*r);
+  results_.clear();
+  CommandTran::ReconConfirmationCallBack(engine);
+}
+
+OrvFileGetSingleTran::OrvFileGetSingleTran(const discovery::TargetArray& targets,
+                                           const command::ProviderConfig& config,
+                                           const OrvFileSystemGetSingleReq* req, OrvFileSystemGetSingleCnf* cnf)
+    : CommandTran(kTranFileGetSingle, targets, config, cnf),
+      source_(req->fullyQualifiedSource()),
+      target_(req->fullyQualifiedTarget()),
+      cnf_(cnf) {}
+
+uint32_t OrvFileGetSingleTran::WriteCommandText(std::string* text, size_t i) {
+  CommandText t(text);
+  t.Line("@GET_FILE@");
+  t.Value(source_, kMissingSource);
+  std::optional<std::string> target;
+  if (target_ && ServerOf(i) != nullptr) target = FetchedPath(*target_, *ServerOf(i));
+  t.Value(target, kMissingTarget);
+  t.End();
+  return 0;
+}
+
+void OrvFileGetSingleTran::ReconScanAnswerFile(AnswerFile& file, size_t i) {
+  protocol::GetRecord r;
+  if (!ReadGetAnswer(file, &r)) {
+    cnf_->SetReturnCode(protocol::ORV_SUBPROVIDER_NOT_AVAILABLE);
+    cnf_->SetResult("", 0);
+    return;
+  }
+  cnf_->SetReturnCode(r.returnCode);
+  cnf_->SetResult(r.timeDate, r.length);
+}
+
+void OrvFileGetSingleTran::ReconAgentNotAvailable(size_t) {
+  cnf_->SetReturnCode(protocol::ORV_SUBPROVIDER_NOT_AVAILABLE);
+}
+
+uint32_t OrvFileGetSingleTran::TranPostEdit() {
+  ORV_TRACE(kStepLevel, kTraceCategory, "\nEnter: OrvFileGetSingleTran::TranPostEdit.");
+  // Without a target there is nothing to move, and nothing is deleted.
+  if (target_ && !Targets.empty() && cnf_->returnCode() == protocol::ORV_SUCCESS && MustMoveFrom(ServerOf(0)) &&
+      CopyFetchedFile("OrvFileGetSingleTran", FetchedPath(*target_, *ServerOf(0)), *target_) != 0)
+    cnf_->SetReturnCode(protocol::ORV_FILE_COPY_ERROR);
+  ORV_TRACE(kStepLevel, kTraceCategory, "\nExit:  OrvFileGetSingleTran::TranPostEdit.");
+  return 0;
 }
 
 // --- remote execution -------------------------------------------------------------------------

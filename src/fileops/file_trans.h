@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "command/disc_callback.h"
 #include "fileops/file_blocks.h"
@@ -81,6 +82,54 @@ class OrvFileGetSystemInfoTran : public CommandTran {
  private:
   OrvGetFileSystemInfoCnf* cnf_;
 };
+
+// Get from the systems of a target descriptor (3): each system's file lands in
+// the target directory under the system's stem. An agent on a server other than
+// the primary writes the file onto its own server; TranPostEdit moves it on.
+class OrvFileGetTran : public CommandTran {
+ public:
+  OrvFileGetTran(const discovery::TargetArray& targets, const command::ProviderConfig& config,
+                 const OrvFileSystemGetReq* req, OrvFileSystemGetCnf* cnf);
+  uint32_t WriteCommandText(std::string* text, size_t i) override;
+  void ReconScanAnswerFile(AnswerFile& file, size_t i) override;
+  void ReconAgentNotAvailable(size_t i) override;
+  // Copies the files fetched onto other servers to the target directory; a copy
+  // that fails turns the system's result into 49 and leaves its file where it is.
+  uint32_t TranPostEdit() override;
+  // The responses go into the confirmation here, in target order.
+  void ReconConfirmationCallBack(TranServices* engine) override;
+  const char* className() const override { return "OrvFileGetTran"; }
+
+ private:
+  std::optional<std::string> source_;
+  std::optional<std::string> targetPath_;
+  std::vector<std::optional<protocol::GetRecord>> results_;  // by target index
+  OrvFileSystemGetCnf* cnf_;
+};
+
+// Get of one file from one system (4) into the exact file the request names.
+class OrvFileGetSingleTran : public CommandTran {
+ public:
+  OrvFileGetSingleTran(const discovery::TargetArray& targets, const command::ProviderConfig& config,
+                       const OrvFileSystemGetSingleReq* req, OrvFileSystemGetSingleCnf* cnf);
+  uint32_t WriteCommandText(std::string* text, size_t i) override;
+  void ReconScanAnswerFile(AnswerFile& file, size_t i) override;
+  void ReconAgentNotAvailable(size_t i) override;
+  // As the get's, for the one system: a failed copy gives header code 49.
+  uint32_t TranPostEdit() override;
+  const char* className() const override { return "OrvFileGetSingleTran"; }
+
+ private:
+  std::optional<std::string> source_;
+  std::optional<std::string> target_;
+  OrvFileSystemGetSingleCnf* cnf_;
+};
+
+// Moves a file a get fetched onto server `server` to `target`, the place the
+// request names; 0 when it is there (also when the two name one file), else the
+// code of the failed copy, the fetched file then staying on the server. `who`
+// names the transaction in the trace of a failed copy.
+uint32_t CopyFetchedFile(const char* who, const std::string& fetched, const std::string& target);
 
 class OrvExecRemoteTran : public CommandTran {
  public:

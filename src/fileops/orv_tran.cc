@@ -153,16 +153,21 @@ int32_t OrvTran::FindServerID(const std::string& name) const {
   return found;
 }
 
-bool OrvTran::HasUsableServer(size_t i) const {
+const ServerStatusBlock* OrvTran::ServerOf(size_t i) const {
+  if (i >= FileStatusBlocks.size()) return nullptr;
   const int32_t k = FileStatusBlocks[i].iSos;
-  return k >= 0 && static_cast<size_t>(k) < ServerStatusBlocks.size() &&
-         ServerStatusBlocks[static_cast<size_t>(k)].State == CONNECTED_READY;
+  if (k < 0 || static_cast<size_t>(k) >= ServerStatusBlocks.size()) return nullptr;
+  return &ServerStatusBlocks[static_cast<size_t>(k)];
+}
+
+bool OrvTran::HasUsableServer(size_t i) const {
+  const ServerStatusBlock* s = ServerOf(i);
+  return s != nullptr && s->State == CONNECTED_READY;
 }
 
 std::string OrvTran::TargetFile(size_t i, const std::string& ext) const {
-  const int32_t k = FileStatusBlocks[i].iSos;
-  if (k < 0 || static_cast<size_t>(k) >= ServerStatusBlocks.size()) return {};
-  return ServerStatusBlocks[static_cast<size_t>(k)].TranPath + FileStatusBlocks[i].Name + "." + ext;
+  const ServerStatusBlock* s = ServerOf(i);
+  return s == nullptr ? std::string() : s->TranPath + FileStatusBlocks[i].Name + "." + ext;
 }
 
 uint32_t OrvTran::TimeoutSeconds() const { return std::clamp<uint32_t>(config_.timeout, 5, 43200); }

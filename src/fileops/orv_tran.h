@@ -115,9 +115,12 @@ class OrvTran {
   uint32_t TimeoutSeconds() const;
   // The path of target `i`'s file with extension `ext` (e.g. "Q00") on its server.
   std::string TargetFile(size_t i, const std::string& ext) const;
+  // The server block of target `i` (its file block's), or null when it has none.
+  const ServerStatusBlock* ServerOf(size_t i) const;
+  // Target `i` has a server block and that server is CONNECTED_READY.
+  bool HasUsableServer(size_t i) const;
 
  private:
-  bool HasUsableServer(size_t i) const;
   uint32_t EraseMatching(const std::string& suffix);
 
   const command::ProviderConfig& config_;

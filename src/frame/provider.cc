@@ -79,6 +79,7 @@ Provider::Provider(platform::ModuleHandle module, const ProviderConfig& config,
   inventory_ = std::make_unique<inventory::DmiGroups>(config.databaseDirectory);
   context_ = std::make_unique<ProviderContext>(module, config, inventory_.get());
   engine_ = std::make_unique<fileops::OrvTranEngine>(config_, std::move(deliver));
+  putTrans_ = std::make_unique<fileops::OrvFilePutTranQ>();
 }
 
 command::HandlerContext Provider::handlerContext() const {
@@ -88,6 +89,7 @@ command::HandlerContext Provider::handlerContext() const {
   c.topology = context_ ? context_->topology() : nullptr;
   c.inventory = inventory_.get();
   c.engine = engine_.get();
+  c.putTrans = putTrans_.get();
   c.alertTypes = context_ ? context_->alertTypes() : nullptr;
   return c;
 }
@@ -110,6 +112,7 @@ Provider::AlertHook::~AlertHook() {
 }
 
 void Provider::ReleaseObjects() {
+  putTrans_.reset();  // delivers through the engine, which is still there
   engine_.reset();
   context_.reset();
   inventory_.reset();

@@ -23,6 +23,7 @@
 #include "command/provider_config.h"
 #include "discovery/ld_discover.h"
 #include "discovery/machine_directory.h"
+#include "fileops/put_registry.h"
 #include "fileops/tran_engine.h"
 #include "inventory/dmi_groups.h"
 #include "platform/automation.h"
@@ -81,7 +82,8 @@ class Provider {
   // broker (from the engine thread).
   Provider(platform::ModuleHandle module, const command::ProviderConfig& config,
            fileops::OrvTranEngine::DeliverFn deliver);
-  // Destroys the engine, the context and the inventory object, in this order.
+  // Destroys the open put-handle sequences (each confirms what it owes), the
+  // engine, the context and the inventory object, in this order.
   void ReleaseObjects();
   // Stops the alert hook and unloads it (the last step of termination).
   ~Provider();
@@ -120,6 +122,7 @@ class Provider {
   std::unique_ptr<inventory::DmiGroups> inventory_;
   std::unique_ptr<ProviderContext> context_;
   std::unique_ptr<fileops::OrvTranEngine> engine_;
+  std::unique_ptr<fileops::OrvFilePutTranQ> putTrans_;
 };
 
 }  // namespace orv::frame

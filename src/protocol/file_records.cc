@@ -1,5 +1,7 @@
 #include "protocol/file_records.h"
 
+#include <algorithm>
+
 #include "protocol/layout.h"
 #include "protocol/le.h"
 #include "protocol/strings.h"
@@ -54,6 +56,35 @@ std::string EncodeQueryRecord(const QueryRecord& r) {
   AppendString(&record, q::kResponseString, r.responseString);
   SetLength(&record);
   return record;
+}
+
+std::string EncodeGetRecord(const GetRecord& r) {
+  namespace g = f::get_rec;
+  std::string record(g::kSize, '\0');
+  g::kSystemID.Put(MutableByteView(record.data(), record.size()), r.systemId);
+  g::kReturnCode.Put(MutableByteView(record.data(), record.size()), r.returnCode);
+  record.replace(g::kTimeDate, kDateTimeSize, DateTimeField(r.timeDate));
+  g::kLength.Put(MutableByteView(record.data(), record.size()), r.length);
+  SetLength(&record);
+  return record;
+}
+
+std::string EncodePutRecord(const PutRecord& r) {
+  namespace p = f::put_rec;
+  std::string record(p::kSize, '\0');
+  const MutableByteView head(record.data(), record.size());
+  p::kSystemID.Put(head, r.systemId);
+  p::kReturnCode.Put(head, r.returnCode);
+  SetLength(&record);
+  return record;
+}
+
+bool WriteGetSingleResult(MutableByteView subfunction, const std::string& timeDate, uint64_t length) {
+  namespace g = f::get_single_cnf;
+  if (!subfunction.Contains(0, g::kFixedSize)) return false;
+  const std::string field = DateTimeField(timeDate);
+  std::copy(field.begin(), field.end(), subfunction.data() + g::kTimeDate);
+  return g::kLength.Put(subfunction, length);
 }
 
 std::string EncodeExecRecord(const ExecRecord& r) {

@@ -1,12 +1,14 @@
 // The response records that file and execute confirmations append: one volume
 // of a file-system information answer, one entry of a query answer, one system's
-// execution result. Each record begins with its own length; the strings of a
+// get, put or execution result. Each record begins with its own length; the strings of a
 // record follow its fixed part, their offsets counting from the record's start.
 #ifndef ORV_PROTOCOL_FILE_RECORDS_H_
 #define ORV_PROTOCOL_FILE_RECORDS_H_
 
 #include <cstdint>
 #include <string>
+
+#include "protocol/le.h"
 
 namespace orv::protocol {
 
@@ -28,6 +30,20 @@ struct QueryRecord {
   uint64_t fileLength = 0;
 };
 
+// One system's result of a file get.
+struct GetRecord {
+  uint32_t systemId = 0;
+  uint32_t returnCode = 0;
+  std::string timeDate;  // a date-time string; cut or padded with spaces to 28
+  uint64_t length = 0;
+};
+
+// One system's result of one put block.
+struct PutRecord {
+  uint32_t systemId = 0;
+  uint32_t returnCode = 0;
+};
+
 struct ExecRecord {
   uint32_t systemId = 0;
   uint32_t operationStatus = 0;
@@ -38,7 +54,13 @@ struct ExecRecord {
 // volume record are zero).
 std::string EncodeVolumeRecord(const VolumeRecord& record);
 std::string EncodeQueryRecord(const QueryRecord& record);
+std::string EncodeGetRecord(const GetRecord& record);
+std::string EncodePutRecord(const PutRecord& record);
 std::string EncodeExecRecord(const ExecRecord& record);
+
+// Writes a get-single confirmation's TimeDate and Length into its subfunction
+// block `subfunction`; false when the block is too short for them.
+bool WriteGetSingleResult(MutableByteView subfunction, const std::string& timeDate, uint64_t length);
 
 // The 28 characters of a date-time field: `text` cut or padded with spaces.
 std::string DateTimeField(const std::string& text);

@@ -70,6 +70,39 @@ TEST(FileRecordsTest, ShortTimeStampIsPaddedWithSpaces) {
   EXPECT_EQ(record.substr(12, 28), "2026" + std::string(24, ' '));
 }
 
+TEST(FileRecordsTest, GetRecord) {
+  GetRecord g{0x1A, 21, "2026-01-15T10:00:00.000+0100", 0x0000000200000001ull};
+  Bytes want;
+  want.U32(48)                                // 0 length
+      .U32(0x1A)                              // 4 SystemID
+      .U32(21)                                // 8 ReturnCode
+      .Raw("2026-01-15T10:00:00.000+0100")    // 12 TimeDate
+      .U64(0x0000000200000001ull);            // 40 Length
+  EXPECT_EQ(EncodeGetRecord(g), want.str());
+  g.timeDate.clear();  // no answer: 28 blanks
+  EXPECT_EQ(EncodeGetRecord(g).substr(12, 28), std::string(28, ' '));
+}
+
+TEST(FileRecordsTest, PutRecord) {
+  Bytes want;
+  want.U32(12).U32(0x1A).U32(43);  // length, SystemID, ReturnCode
+  EXPECT_EQ(EncodePutRecord(PutRecord{0x1A, 43}), want.str());
+}
+
+TEST(FileRecordsTest, GetSingleResultGoesAfterTheSubfunctionHeader) {
+  std::string block(52, 'x');
+  ASSERT_TRUE(WriteGetSingleResult(MutableByteView(block.data(), block.size()), "2026-01-15T10:00:00.000+0100",
+                                   0x0000000300000002ull));
+  Bytes want;
+  want.Raw("xxxxxxxxxxxxxxxx")                // 0 the subfunction header, untouched
+      .Raw("2026-01-15T10:00:00.000+0100")    // 16 TimeDate
+      .U64(0x0000000300000002ull);            // 44 Length
+  EXPECT_EQ(block, want.str());
+  std::string shortBlock(51, 'x');
+  EXPECT_FALSE(WriteGetSingleResult(MutableByteView(shortBlock.data(), shortBlock.size()), "", 0));
+  EXPECT_EQ(shortBlock, std::string(51, 'x'));
+}
+
 TEST(FileRecordsTest, ExecRecord) {
   ExecRecord e{0x1A, 5, 43};
   Bytes want;

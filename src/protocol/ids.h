@@ -73,12 +73,16 @@ inline constexpr uint32_t ORV_INVALID_GROUP_ID = 12;
 inline constexpr uint32_t ORV_INVALID_SYSTEM_ID = 13;
 inline constexpr uint32_t ORV_PROVIDER_ACCESS_ERROR = 14;
 inline constexpr uint32_t ORV_INVALID_PARAMETER = 17;
+inline constexpr uint32_t ORV_FILE_DOES_NOT_EXIST = 21;
 inline constexpr uint32_t ORV_UNSUPPORTED_DMI_GROUP_CLASS = 27;
 inline constexpr uint32_t ORV_MORE_KEYS_NEEDED = 30;
 inline constexpr uint32_t ORV_TOO_MANY_KEYS = 31;
 inline constexpr uint32_t ORV_INVENTORY_REQUEST_FAILURE = 33;
 inline constexpr uint32_t ORV_LANGUAGE_NOT_SUPPORTED = 34;
+inline constexpr uint32_t ORV_INVALID_PUT_HANDLE = 36;
+inline constexpr uint32_t ORV_PUT_END_MISSING = 42;
 inline constexpr uint32_t ORV_SUBPROVIDER_NOT_AVAILABLE = 43;
+inline constexpr uint32_t ORV_FILE_COPY_ERROR = 49;
 
 // Attribute value types.
 inline constexpr uint32_t ORV_ULONG = 0;
