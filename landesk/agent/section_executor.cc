@@ -287,19 +287,22 @@ void SectionExecutor::Put(const CommandSection& s, AnswerWriter* answer) const {
   p::TimePoint stamp;
   const bool stamped = Value(s, 3) && p::ParseDateTimeString(*Value(s, 3), &stamp);
 
-  answer->Code(CopyOver(data, target, [&](const std::string& part) -> uint32_t {
-    if (stamped) {
-      // The copy has the data file's read-only bit, and a read-only file takes no time.
-      uint32_t rc = p::FsSetFileAttributes(part, 0);
-      if (rc == p::kErrorSuccess) rc = p::FsSetLastWriteTime(part, stamp);
-      if (rc != p::kErrorSuccess) return FileCode(rc, false);
-    }
-    return FileCode(p::FsSetFileAttributes(part, attributes), false);
-  }, nullptr));
+  answer->Code(CopyOver(
+      data, target,
+      [&](const std::string& part) -> uint32_t {
+        if (stamped) {
+          // The copy has the data file's read-only bit, and a read-only file takes no time.
+          uint32_t rc = p::FsSetFileAttributes(part, 0);
+          if (rc == p::kErrorSuccess) rc = p::FsSetLastWriteTime(part, stamp);
+          if (rc != p::kErrorSuccess) return FileCode(rc, false);
+        }
+        return FileCode(p::FsSetFileAttributes(part, attributes), false);
+      },
+      nullptr));
 }
 
 void SectionExecutor::Get(const CommandSection& s, AnswerWriter* answer) const {
-  static const std::string kNoTime(protocol::kDateTimeSize, ' ');
+  const std::string kNoTime(protocol::kDateTimeSize, ' ');
   const std::string source = OnThisSystem(ResolveSystemPath(Value(s, 0)));
   const std::string target = OnThisSystem(ResolveSystemPath(Value(s, 1)));
   if (source.empty() || target.empty()) return answer->Get(kPathNotFound, 0, kNoTime);

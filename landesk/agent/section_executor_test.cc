@@ -98,7 +98,7 @@ TEST_F(ExecutorTest, SectionsInOrderUnknownOnesAndWaitsWithoutBlocks) {
       "@DELETE_DIR@\r\nC:\\A\r\n@END@\r\n");
   EXPECT_EQ(answer,
             "@RC@\r\n0\r\n@END@\r\n"
-            "@RC@\r\n21\r\n@END@\r\n"                               // no data file
+            "@RC@\r\n21\r\n@END@\r\n"                                 // no data file
             "@RC@\r\n21,0,                            \r\n@END@\r\n"  // no source
             "@RC@\r\n0\r\n@END@\r\n");
   EXPECT_EQ(slept_, std::vector<long>{5});
@@ -314,13 +314,13 @@ TEST_F(CopyTest, PutGivesTheTimeStampAndAttributes) {
     bool readOnly;
     p::TimePoint time;
   } cases[] = {
-      {"33", "2026-03-01T08:30:00.000+0000", false, true, stamp},     // read, archive
-      {"35", "2026-03-01T08:30:00.000+0000", false, false, stamp},    // read, write, archive
-      {"1", "2026-03-01T08:30:00.000+0000", true, true, stamp},       // read alone
-      {"35", "2026-03-01T08:30:00.000+0000", true, false, stamp},     // a read-only data file gets its time
-      {"-1", "2026-03-01T08:30:00.000+0000", false, false, stamp},    // every bit: write too
+      {"33", "2026-03-01T08:30:00.000+0000", false, true, stamp},   // read, archive
+      {"35", "2026-03-01T08:30:00.000+0000", false, false, stamp},  // read, write, archive
+      {"1", "2026-03-01T08:30:00.000+0000", true, true, stamp},     // read alone
+      {"35", "2026-03-01T08:30:00.000+0000", true, false, stamp},   // a read-only data file gets its time
+      {"-1", "2026-03-01T08:30:00.000+0000", false, false, stamp},  // every bit: write too
       {"0", "2026-03-01T08:30:00.250+0000", true, false, stamp + std::chrono::milliseconds(250)},
-      {"33", "2026-03-01T09:30:00.000+0100", false, true, stamp},     // written an hour east
+      {"33", "2026-03-01T09:30:00.000+0100", false, true, stamp},   // written an hour east
       {"read-only", "2026-03-01T08:30:00.000+0000", true, false, stamp},  // not a number: 0
       {"", "2026-03-01T08:30:00.000+0000", false, false, stamp},
       {"33", "2026-02-30T08:30:00.000+0000", false, true, dataTime},  // no such day: the data file's time
