@@ -98,6 +98,7 @@ class DataFilesTest : public ::testing::Test {
 TEST_F(DataFilesTest, PlacedFilesGoByTheirNamesAndAreRemovedAtTheEnd) {
   const std::string a = Local("a.txt", "alpha\n");
   const std::string b = Local("b.txt", "beta\n");
+  ::chmod(b.c_str(), 0444);
   // A leftover of an earlier put, read-only, gives way to the new file.
   Write(xfer_ + "/B.TXT", "old");
   ::chmod((xfer_ + "/B.TXT").c_str(), 0444);
@@ -111,6 +112,9 @@ TEST_F(DataFilesTest, PlacedFilesGoByTheirNamesAndAreRemovedAtTheEnd) {
     const Status s = data.Place(b, "b.txt", &placed);
     ASSERT_TRUE(s.ok()) << s.ToString();
     EXPECT_EQ(Read(xfer_ + "/B.TXT") + Read(xfer_ + "/b.txt"), "beta\n");
+    // Writable, though the local file is not: the provider's copies of it on
+    // other servers must be removable.
+    EXPECT_NE(fs::status(xfer_ + "/B.TXT").permissions() & fs::perms::owner_write, fs::perms::none);
     EXPECT_EQ(data.RemoveAll().ok(), true);
     EXPECT_FALSE(fs::exists(xfer_ + "/a.txt"));
     EXPECT_TRUE(fs::is_empty(xfer_));
@@ -176,6 +180,37 @@ TEST_F(DataFilesTest, FetchFoldersAreFreshAndGoWithWhatWasFetched) {
     EXPECT_FALSE(fs::exists(xfer_ + "/" + stem + "3"));
   }
   EXPECT_TRUE(fs::exists(xfer_ + "/" + stem + "1"));  // not this object's
+}
+
+// An agent behind another file server writes into the same folder on its own
+// server: the folder is there too, and goes again with what is left in it.
+TEST_F(DataFilesTest, FetchFoldersAreMadeOnEveryServerWithTheShare) {
+  const std::string unc = prefix_.dir() + "/dosdevices/unc";
+  fs::create_directories(unc + "/sales/sys/PUBLIC");      // the share, nothing of the provider's yet
+  fs::create_directories(unc + "/fs2/SYS/FILEOPS/TRAN");  // shadowed before
+  fs::create_directories(unc + "/print/queues");          // another share only
+  const std::string stem = "GET-" + std::to_string(platform::CurrentProcessId()) + "-1";
+  {
+    DataFiles data(dir_);
+    std::string folder;
+    ASSERT_TRUE(data.MakeFetchFolder(&folder).ok());
+    EXPECT_EQ(folder, dir_ + stem);
+    EXPECT_TRUE(fs::is_directory(xfer_ + "/" + stem));
+    EXPECT_TRUE(fs::is_directory(unc + "/sales/sys/FILEOPS/xferTemp/" + stem));
+    EXPECT_TRUE(fs::is_directory(unc + "/fs2/SYS/FILEOPS/xferTemp/" + stem));
+    EXPECT_FALSE(fs::exists(unc + "/print/SYS"));
+    // A file the provider could not move on is removed with its folder; a
+    // folder the provider made meanwhile keeps its parent.
+    Write(unc + "/fs2/SYS/FILEOPS/xferTemp/" + stem + "/00000007", "left behind");
+    fs::create_directories(unc + "/sales/sys/FILEOPS/BIN");
+    EXPECT_TRUE(data.RemoveAll().ok());
+  }
+  EXPECT_FALSE(fs::exists(unc + "/fs2/SYS/FILEOPS/xferTemp"));
+  EXPECT_TRUE(fs::exists(unc + "/fs2/SYS/FILEOPS/TRAN"));
+  EXPECT_FALSE(fs::exists(unc + "/sales/sys/FILEOPS/xferTemp"));
+  EXPECT_TRUE(fs::is_directory(unc + "/sales/sys/FILEOPS/BIN"));
+  EXPECT_TRUE(fs::exists(xfer_));  // the primary's data-file directory stays
+  EXPECT_FALSE(fs::exists(xfer_ + "/" + stem));
 }
 
 }  // namespace
