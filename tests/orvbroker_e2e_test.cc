@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <map>
 #include <string>
@@ -525,6 +527,213 @@ TEST_F(OrvbrokerInventoryE2eTest, ReturnCodesOfTheLastRequestAndOfUnknownTargets
   auto groups = ByClass(good["systems"][0]);
   EXPECT_FALSE(groups.count("DMI/DMTF|Mouse|003")) << good.dump(2);
   EXPECT_EQ(Strings(groups["DMI/DMTF|Processor|003"]), (std::vector<std::string>{"Pentium", "Integrated"}));
+}
+
+// put, get and get-single on the example landscape: ADMIN-PC behind the
+// primary server FS1, PC-GARCIA behind SALES, PC-NOVAK with nobody logged on
+// (its file commands are answered 43 at once). The files go through the
+// primary's data-file directory, \\FS1\SYS\FILEOPS\xferTemp\.
+class OrvbrokerTransferE2eTest : public OrvbrokerDiscoveryE2eTest {
+ protected:
+  void SetUp() override {
+    OrvbrokerDiscoveryE2eTest::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_FALSE(local_.path().empty());
+    // The walk gives the systems their IDs.
+    Collect(RunJson("tree")["groups"]);
+    ASSERT_TRUE(ids_.count("ADMIN-PC") && ids_.count("PC-GARCIA") && ids_.count("PC-NOVAK"));
+  }
+
+  void Collect(const nlohmann::json& nodes) {
+    for (const auto& n : nodes) {
+      if (n.value("type", "") == "workstation") ids_[n["name"]] = n["systemID"];
+      if (n.contains("members")) Collect(n["members"]);
+    }
+  }
+  std::string System(const std::string& name) { return "--system " + std::to_string(ids_[name]); }
+
+  // A file of system `name` (its drive C: unless the path says otherwise).
+  std::string OnSystem(const std::string& name, const std::string& path, const char* drive = "c:") const {
+    return landscape_->prefix() + "/systems/" + name + "/dosdevices/" + drive + "/" + path;
+  }
+  static std::string Read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  std::string Local(const std::string& name, const std::string& text) const {
+    std::ofstream(local_.File(name), std::ios::binary | std::ios::trunc) << text;
+    return local_.File(name);
+  }
+  // What is left in a server's data-file directory, files and folders.
+  std::vector<std::string> DataFiles(const std::string& server) const {
+    std::vector<std::string> names;
+    const std::string dir = landscape_->HostPath("\\\\" + server + "\\SYS\\FILEOPS\\xferTemp");
+    if (!std::filesystem::is_directory(dir)) return names;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    return names;
+  }
+
+  std::map<std::string, uint32_t> ids_;
+  orv::testing::ScopedTempDir local_{"orv-e2e-local"};
+};
+
+TEST_F(OrvbrokerTransferE2eTest, PutOneFileBehindBothServers) {
+  const std::string notes = Local("notes.txt", "from the broker\n");
+  const std::string targets = System("ADMIN-PC") + " " + System("PC-GARCIA");
+  nlohmann::json j = RunJson("put " + targets + " --attributes ra --time 2026-01-02T03:04:05.006+0100 " +
+                             ShellQuote(notes) + " 'C:\\DATA\\NOTES.TXT'");
+  EXPECT_EQ(j["returnCode"], 0);
+  EXPECT_EQ(j["putHandle"], 0);
+  ASSERT_EQ(j["confirmations"].size(), 1u) << j.dump(2);
+  const nlohmann::json& c = j["confirmations"][0];
+  EXPECT_EQ(c["command"], "ORV_FILE_PUT");
+  EXPECT_EQ(c["file"]["source"], "\\\\FS1\\SYS\\FILEOPS\\xferTemp\\notes.txt");
+  EXPECT_EQ(c["file"]["attributes"], 0x21);
+  ASSERT_EQ(c["systems"].size(), 2u) << c.dump(2);
+  for (const auto& sys : c["systems"]) EXPECT_EQ(sys["returnCode"], 0) << sys.dump();
+  for (const char* pc : {"ADMIN-PC", "PC-GARCIA"}) {
+    SCOPED_TRACE(pc);
+    const std::string there = OnSystem(pc, "DATA/NOTES.TXT");
+    EXPECT_EQ(Read(there), "from the broker\n");
+    // Read without write: read-only there.
+    EXPECT_EQ(std::filesystem::status(there).permissions() & std::filesystem::perms::owner_write,
+              std::filesystem::perms::none);
+  }
+  // Nothing stays behind on either server.
+  EXPECT_EQ(DataFiles("FS1"), std::vector<std::string>{});
+  EXPECT_EQ(DataFiles("SALES"), std::vector<std::string>{});
+
+  // The text, and --keep, which leaves the data file where the provider took it.
+  std::string out;
+  const std::string memo = Local("memo.txt", "kept\n");
+  EXPECT_EQ(Run("put " + System("ADMIN-PC") + " --keep " + ShellQuote(memo) + " 'C:\\DATA\\MEMO.TXT'", &out), 0);
+  EXPECT_NE(out.find(memo + " -> C:\\DATA\\MEMO.TXT (-rw---a, "), std::string::npos) << out;
+  EXPECT_NE(out.find("\n1 system\n  system 0x"), std::string::npos) << out;
+  EXPECT_NE(out.find(" \"ADMIN-PC\": returnCode 0 (Success)\n"), std::string::npos) << out;
+  EXPECT_EQ(Read(OnSystem("ADMIN-PC", "DATA/MEMO.TXT")), "kept\n");
+  EXPECT_EQ(DataFiles("FS1"), std::vector<std::string>{"memo.txt"});
+}
+
+TEST_F(OrvbrokerTransferE2eTest, PutSequenceAndTheSystemsThatCouldNotTakeIt) {
+  const std::string a = Local("a.txt", "first\n");
+  const std::string b = Local("b.txt", "second\n");
+  // PC-NOVAK has no agent running (43); C:\NOWHERE is no folder on the others (50).
+  nlohmann::json j = RunJson("put " + System("ADMIN-PC") + " " + System("PC-GARCIA") + " " + System("PC-NOVAK") +
+                                 " " + ShellQuote(a) + " 'C:\\DATA\\A.TXT' " + ShellQuote(b) +
+                                 " 'C:\\NOWHERE\\B.TXT'",
+                             1);
+  EXPECT_EQ(j["returnCode"], 0);
+  EXPECT_GE(j["putHandle"], 1);
+  std::vector<std::string> commands;
+  for (const auto& c : j["confirmations"]) {
+    commands.push_back(c["command"]);
+    EXPECT_EQ(c["returnCode"], 0) << c.dump();
+  }
+  ASSERT_EQ(commands, (std::vector<std::string>{"ORV_FILE_PUT_BEGIN", "ORV_FILE_PUT", "ORV_FILE_PUT",
+                                                "ORV_FILE_PUT_END"}));
+  EXPECT_EQ(j["confirmations"][0]["putHandle"], j["putHandle"]);
+  auto codes = [&](const nlohmann::json& block) {
+    std::map<std::string, uint32_t> m;
+    for (const auto& sys : block["systems"]) m[sys.value("name", "?")] = sys["returnCode"];
+    return m;
+  };
+  EXPECT_EQ(codes(j["confirmations"][1]),
+            (std::map<std::string, uint32_t>{{"ADMIN-PC", 0}, {"PC-GARCIA", 0}, {"PC-NOVAK", 43}}));
+  EXPECT_EQ(codes(j["confirmations"][2]),
+            (std::map<std::string, uint32_t>{{"ADMIN-PC", 50}, {"PC-GARCIA", 50}, {"PC-NOVAK", 43}}));
+  EXPECT_EQ(Read(OnSystem("ADMIN-PC", "DATA/A.TXT")), "first\n");
+  EXPECT_EQ(Read(OnSystem("PC-GARCIA", "DATA/A.TXT")), "first\n");
+  EXPECT_EQ(DataFiles("FS1"), std::vector<std::string>{});
+  EXPECT_EQ(DataFiles("SALES"), std::vector<std::string>{});
+}
+
+TEST_F(OrvbrokerTransferE2eTest, GetFromSystemsBehindBothServers) {
+  const std::string to = local_.File("fetched");
+  std::filesystem::create_directories(to);
+  const std::string args =
+      "get " + System("ADMIN-PC") + " " + System("PC-GARCIA") + " " + System("PC-NOVAK") + " --to " + ShellQuote(to);
+  nlohmann::json j = RunJson(args + " 'C:\\TOOLS\\HELLO.EXE'", 1);  // PC-NOVAK does not answer
+  EXPECT_EQ(j["returnCode"], 0);
+  EXPECT_EQ(j["source"], "C:\\TOOLS\\HELLO.EXE");
+  std::map<std::string, nlohmann::json> systems;
+  for (const auto& sys : j["systems"]) systems[sys.value("name", "?")] = sys;
+  ASSERT_EQ(systems.size(), 3u) << j.dump(2);
+  for (const char* pc : {"ADMIN-PC", "PC-GARCIA"}) {
+    SCOPED_TRACE(pc);
+    const nlohmann::json& sys = systems[pc];
+    EXPECT_EQ(sys["returnCode"], 0);
+    EXPECT_EQ(sys["savedAs"], to + "/" + pc);
+    const std::string copy = Read(to + "/" + pc);
+    EXPECT_EQ(copy, Read(OnSystem(pc, "TOOLS/HELLO.EXE")));
+    EXPECT_NE(copy.find(std::string("Hello from ") + pc), std::string::npos) << copy;
+    EXPECT_EQ(sys["length"], copy.size());
+  }
+  EXPECT_EQ(systems["PC-NOVAK"]["returnCode"], 43);
+  EXPECT_FALSE(systems["PC-NOVAK"].contains("savedAs"));
+  // The fetch folders are gone from both servers.
+  EXPECT_EQ(DataFiles("FS1"), std::vector<std::string>{});
+  EXPECT_EQ(DataFiles("SALES"), std::vector<std::string>{});
+
+  // A file only one of them has: the other answers 21.
+  std::string out;
+  EXPECT_EQ(Run("get " + System("ADMIN-PC") + " " + System("PC-GARCIA") + " --to " + ShellQuote(to) +
+                    " 'C:\\DATA\\REPORT.TXT'",
+                &out),
+            1);
+  EXPECT_NE(out.find("\"ADMIN-PC\": returnCode 0 (Success), 47 bytes, "), std::string::npos) << out;
+  EXPECT_NE(out.find(", saved as " + to + "/ADMIN-PC\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("\"PC-GARCIA\": returnCode 21 (File does not exist)\n"), std::string::npos) << out;
+  EXPECT_EQ(Read(to + "/ADMIN-PC"), Read(OnSystem("ADMIN-PC", "DATA/REPORT.TXT")));
+}
+
+TEST_F(OrvbrokerTransferE2eTest, GetSingleToAFileOrAFolder) {
+  const std::string copy = local_.File("orders.bak");
+  nlohmann::json j = RunJson("get-single " + System("PC-GARCIA") + " --to " + ShellQuote(copy) +
+                             " 'D:\\BACKUP\\ORDERS.BAK'");
+  EXPECT_EQ(j["returnCode"], 0);
+  EXPECT_EQ(j["name"], "PC-GARCIA");
+  EXPECT_EQ(j["savedAs"], copy);
+  EXPECT_EQ(Read(copy), Read(OnSystem("PC-GARCIA", "BACKUP/ORDERS.BAK", "d:")));
+  EXPECT_EQ(j["length"], Read(copy).size());
+  EXPECT_EQ(DataFiles("FS1"), std::vector<std::string>{});
+  EXPECT_EQ(DataFiles("SALES"), std::vector<std::string>{});
+
+  // Into a folder, named by the system; a file that is not there is 21 and saves nothing.
+  std::string out;
+  EXPECT_EQ(Run("get-single " + System("ADMIN-PC") + " --to " + ShellQuote(local_.path()) +
+                    " 'C:\\DATA\\BUDGET.TXT'",
+                &out),
+            0);
+  EXPECT_NE(out.find(", saved as " + local_.path() + "/ADMIN-PC\n"), std::string::npos) << out;
+  EXPECT_EQ(Read(local_.File("ADMIN-PC")), Read(OnSystem("ADMIN-PC", "DATA/BUDGET.TXT")));
+  const nlohmann::json missing = RunJson(
+      "get-single " + System("ADMIN-PC") + " --to " + ShellQuote(local_.File("none")) + " 'C:\\DATA\\NONE.TXT'", 1);
+  EXPECT_EQ(missing["returnCode"], 21);
+  EXPECT_FALSE(missing.contains("savedAs"));
+  EXPECT_FALSE(std::filesystem::exists(local_.File("none")));
+}
+
+// Refused before anything is sent: exit status 2, nothing placed.
+TEST_F(OrvbrokerE2eTest, TransfersRefuseWhatCannotBeDone) {
+  orv::testing::ScopedTempDir local("orv-e2e-local");
+  ASSERT_FALSE(local.path().empty());
+  std::ofstream(local.File("x.txt")) << "x";
+  std::filesystem::create_directories(local.File("sub"));
+  std::ofstream(local.File("sub/X.TXT")) << "y";
+  const std::string x = ShellQuote(local.File("x.txt"));
+  const std::string cases[] = {
+      "put --system 2 " + ShellQuote(local.File("missing.txt")) + " 'C:\\A'",
+      "put --system 2 " + ShellQuote(local.File("sub")) + " 'C:\\A'",
+      "put --system 2 " + x + " 'C:\\A' " + ShellQuote(local.File("sub/X.TXT")) + " 'C:\\B'",
+      "get --system 2 --to " + ShellQuote(local.File("nowhere")) + " 'C:\\A'",
+      "get-single --system 2 --to " + ShellQuote(local.File("nowhere/file")) + " 'C:\\A'",
+  };
+  for (const std::string& args : cases) {
+    std::string out;
+    EXPECT_EQ(Run(args, &out), 2) << args;
+    EXPECT_EQ(out, "") << args;
+  }
+  EXPECT_FALSE(std::filesystem::exists(landscape_->HostPath("\\\\FS1\\SYS\\FILEOPS\\xferTemp")));
 }
 
 // A console where names repeat: a nested group named like its parent (so it
