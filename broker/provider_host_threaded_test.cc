@@ -55,6 +55,50 @@ TEST(ProviderHostThreadedTest, EveryThreadGetsExactlyItsOwnConfirmations) {
   EXPECT_EQ(host.keptCount(), 0u);
 }
 
+// Posting a batch and awaiting it later (a put sequence) while other threads do
+// the same: the confirmations land while nobody waits for them yet, and each
+// await still takes its own; a batch dropped half awaited leaves no reply behind.
+TEST(ProviderHostThreadedTest, PostedBatchesAreAwaitedLaterFromManyThreads) {
+  constexpr int kBatch = 16;
+  constexpr int kRounds = 100;
+  ProviderHost host;
+  ASSERT_TRUE(host.Load(testing::kFakeProviderPath).ok());
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < kRounds; ++round) {
+        std::vector<PendingSend> pending(kBatch);
+        for (int i = 0; i < kBatch; ++i) {
+          const uint32_t tag = static_cast<uint32_t>(t) << 24 | static_cast<uint32_t>(round) << 8 | i;
+          if (!host.Post(FakeRequest(1, tag), SendOptions{}, &pending[i]).ok()) wrong.fetch_add(1);
+        }
+        // Every other round the second half is dropped unawaited.
+        const int awaited = round % 2 ? kBatch / 2 : kBatch;
+        for (int i = awaited - 1; i >= 0; --i) {
+          const uint32_t tag = static_cast<uint32_t>(t) << 24 | static_cast<uint32_t>(round) << 8 | i;
+          Exchange x;
+          const Status s = host.Await(&pending[i], &x);
+          const protocol::ByteView c(x.confirmation.data(), x.confirmation.size());
+          if (!s.ok() || protocol::hdr::kBrokerReserved.GetOr(c) != tag ||
+              protocol::hdr::kCorrelatorId.GetOr(c) != x.correlatorId)
+            wrong.fetch_add(1);
+        }
+      }
+    });
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(wrong.load(), 0);
+  const HostStats st = host.stats();
+  const uint64_t posted = uint64_t{kThreads} * kRounds * kBatch;
+  const uint64_t dropped = uint64_t{kThreads} * (kRounds / 2) * (kBatch / 2);
+  EXPECT_EQ(st.accepted, posted);
+  EXPECT_EQ(st.timeouts, 0u);
+  // A dropped one was either answered before it was dropped (a reply nobody
+  // took) or after (unmatched); none is counted as awaited.
+  EXPECT_EQ(st.confirmations, posted - dropped);
+  EXPECT_LE(st.unmatched, dropped);
+}
+
 TEST(ProviderHostThreadedTest, TwoHostsSendingAtOnceDoNotCrossReplies) {
   ProviderHost a, b;
   ASSERT_TRUE(a.Load(testing::kFakeProviderPath).ok());

@@ -1,7 +1,7 @@
 // Every confirmation decoder orvbroker uses, on a block as a provider might
 // send it: the generic body tree in text and JSON form, the provider
 // information block, and the discovery, inventory, file and execute answers
-// with their text and JSON.
+// with their text and JSON, the file answers also as put and get outcomes.
 #include <cstdint>
 #include <string>
 
@@ -12,6 +12,7 @@
 #include "broker/tool/inv_answer.h"
 #include "broker/tool/inv_render.h"
 #include "broker/tool/render.h"
+#include "broker/tool/transfer_render.h"
 #include "protocol/bodies.h"
 #include "protocol/le.h"
 
@@ -38,5 +39,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)broker::tool::DecodeFileAnswer(block, &file);
   sink += broker::tool::FileAnswerText(file, {{1, "PC"}});
   sink += broker::tool::DumpJson(broker::tool::FileAnswerJson(file));
+  // The transfers show the same answer with what was done here: a put of two
+  // files (more blocks than answers, too), a get with a copy saved and one not.
+  broker::tool::PutOutcome put;
+  put.files = {{"a\x01.txt", "\\\\FS1\\SYS\\FILEOPS\\xferTemp\\a.txt", "C:\\A", 0x7F, std::string(28, '\0')},
+               {"b", "", "", 0, ""}};
+  put.begin = file;
+  put.blocks = {file, file, file};
+  put.end = file;
+  sink += broker::tool::PutText(put, {{1, "PC"}}) + broker::tool::PutFailure(put);
+  sink += broker::tool::DumpJson(broker::tool::PutJson(put));
+  broker::tool::GetOutcome get;
+  get.answer = file;
+  get.systemID = 1;
+  for (const broker::tool::TransferResult& t : file.transfers) get.saved[t.systemID] = {"", "not saved"};
+  get.saved[1] = {"out/PC", ""};
+  sink += broker::tool::GetText(get, {{1, "PC"}}) + broker::tool::GetFailure(get);
+  sink += broker::tool::DumpJson(broker::tool::GetJson(get));
   return 0;
 }

@@ -174,6 +174,25 @@ std::vector<Named> LaidOutConfirmations() {
     out.push_back({"file-query-entries-cnf", b.Finish()});
   }
   {
+    BlockBuilder b(ORV_FILE_SUBSYSTEM, ORV_FILE_GET, L::file::responses::kFixedSize - 16);
+    b.Set(L::file::responses::kNumResponses, 2u);
+    b.Append(EncodeGetRecord({2, 0, "2026-12-16T08:45:59.570+0100", 47}));
+    b.Append(EncodeGetRecord({7, ORV_FILE_DOES_NOT_EXIST, "", 0}));
+    out.push_back({"file-get-systems-cnf", b.Finish()});
+  }
+  {
+    BlockBuilder b(ORV_FILE_SUBSYSTEM, ORV_FILE_PUT, L::file::responses::kFixedSize - 16);
+    b.Set(L::file::responses::kNumResponses, 2u);
+    b.Append(EncodePutRecord({2, 0}));
+    b.Append(EncodePutRecord({7, ORV_SUBPROVIDER_NOT_AVAILABLE}));
+    out.push_back({"file-put-systems-cnf", b.Finish()});
+  }
+  {
+    BlockBuilder b(ORV_FILE_SUBSYSTEM, ORV_FILE_PUT_BEGIN, L::file::kPutHandleFixedSize - 16);
+    b.Set(L::file::kPutHandle, 1u);
+    out.push_back({"file-put-begin-handle-cnf", b.Finish()});
+  }
+  {
     BlockBuilder b(ORV_FILE_SUBSYSTEM, ORV_DIRECTORY_ADD, L::file::kResultFixedSize - 16);
     b.Set(L::file::kResultReturnCode, 20u);
     out.push_back({"directory-add-result-cnf", b.Finish()});
