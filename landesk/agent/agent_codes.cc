@@ -50,7 +50,7 @@ uint32_t DeleteDirectoryCode(uint32_t win32) {
   }
 }
 
-uint32_t DeleteFileCode(uint32_t win32, bool readOnly) {
+uint32_t FileCode(uint32_t win32, bool readOnly) {
   switch (win32) {
     case p::kErrorSuccess: return kSuccess;
     case p::kErrorFileNotFound: return kFileMissing;
@@ -83,6 +83,15 @@ uint32_t OrvAttributes(uint32_t win32, const std::string& name) {
   }
   if (win32 & p::kFileAttributeHidden) bits |= kAttrHidden;
   if (win32 & p::kFileAttributeSystem) bits |= kAttrSystem;
+  return bits;
+}
+
+uint32_t Win32Attributes(uint32_t orv) {
+  uint32_t bits = 0;
+  if ((orv & kAttrRead) && !(orv & kAttrWrite)) bits |= p::kFileAttributeReadOnly;
+  if (orv & kAttrHidden) bits |= p::kFileAttributeHidden;
+  if (orv & kAttrSystem) bits |= p::kFileAttributeSystem;
+  if (orv & kAttrArchive) bits |= p::kFileAttributeArchive;
   return bits;
 }
 

@@ -26,7 +26,7 @@ inline constexpr uint32_t kFileReadOnly = 45;        // "File is read only"
 inline constexpr uint32_t kDirectoryNotEmpty = 47;   // "Directory is not empty"
 inline constexpr uint32_t kPathNotFound = 50;        // "Path not found"
 
-// Orv file attribute bits (a query's entries).
+// Orv file attribute bits (a query's entries, a put's attributes).
 inline constexpr uint32_t kAttrRead = 0x01;
 inline constexpr uint32_t kAttrWrite = 0x02;
 inline constexpr uint32_t kAttrExecute = 0x04;
@@ -47,8 +47,9 @@ inline constexpr uint32_t kVolReadOnly = 0x40;
 uint32_t AddDirectoryCode(uint32_t win32);
 // RemoveDirectory: 2, 3 and 267 (a file of that name) → 22, 145 → 47, 5 → 24.
 uint32_t DeleteDirectoryCode(uint32_t win32);
-// DeleteFile: 2 → 21, 3 → 50, 5 → 45 when the file is read-only, else 24.
-uint32_t DeleteFileCode(uint32_t win32, bool readOnly);
+// A file deleted, or written by a put or a get (DeleteFile, CopyFile,
+// MoveFileEx): 2 → 21, 3 → 50, 5 → 45 when the file is read-only, else 24.
+uint32_t FileCode(uint32_t win32, bool readOnly);
 // A query of one named file or folder: 2 → 21, 3 → 50, 5 → 24.
 uint32_t QueryCode(uint32_t win32);
 
@@ -57,6 +58,12 @@ uint32_t QueryCode(uint32_t win32);
 // .EXE, .COM, .BAT or .CMD (any case); hidden, system; archive for every file;
 // directory for a folder.
 uint32_t OrvAttributes(uint32_t win32, const std::string& name);
+// The Win32 attributes a put gives a file with Orv attributes `orv`, the
+// inverse of OrvAttributes where Win32 has the bit: read-only for read without
+// write (write, or neither, leaves the file writable); hidden, system and
+// archive as they are. Execute (a matter of the name) and directory (a put
+// makes files) have no Win32 attribute and are ignored.
+uint32_t Win32Attributes(uint32_t orv);
 // The Orv characteristics of a volume whose GetVolumeInformation flags are
 // `win32`, plus the network bit for a drive that is a file server's share.
 uint32_t OrvCharacteristics(uint32_t win32, bool networkDrive);

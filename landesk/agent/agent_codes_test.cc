@@ -11,7 +11,7 @@ namespace {
 
 TEST(AgentCodesTest, EachOperationHasItsOwnMapping) {
   struct Case {
-    uint32_t win32, add, removeDir, removeFile, query;
+    uint32_t win32, add, removeDir, file, query;
   } cases[] = {
       {0, 0, 0, 0, 0},     {2, 2, 22, 21, 21},   {3, 50, 22, 50, 50}, {5, 24, 24, 24, 24},
       {145, 2, 47, 2, 2},  {183, 20, 2, 2, 2},   {80, 20, 2, 2, 2},   {267, 2, 22, 2, 2},
@@ -20,11 +20,33 @@ TEST(AgentCodesTest, EachOperationHasItsOwnMapping) {
   for (const Case& c : cases) {
     EXPECT_EQ(AddDirectoryCode(c.win32), c.add) << c.win32;
     EXPECT_EQ(DeleteDirectoryCode(c.win32), c.removeDir) << c.win32;
-    EXPECT_EQ(DeleteFileCode(c.win32, false), c.removeFile) << c.win32;
+    EXPECT_EQ(FileCode(c.win32, false), c.file) << c.win32;
     EXPECT_EQ(QueryCode(c.win32), c.query) << c.win32;
   }
-  EXPECT_EQ(DeleteFileCode(5, true), kFileReadOnly) << "access denied on a read-only file";
-  EXPECT_EQ(DeleteFileCode(2, true), kFileMissing);
+  EXPECT_EQ(FileCode(5, true), kFileReadOnly) << "access denied on a read-only file";
+  EXPECT_EQ(FileCode(2, true), kFileMissing);
+}
+
+TEST(AgentCodesTest, AttributesOfAPut) {
+  namespace p = platform;
+  struct Case {
+    uint32_t orv;
+    uint32_t win32;
+  } cases[] = {
+      {0x21, p::kFileAttributeReadOnly | p::kFileAttributeArchive},  // read, archive: read-only
+      {0x23, p::kFileAttributeArchive},                              // read, write
+      {0x01, p::kFileAttributeReadOnly},
+      {0x02, 0},  // write without read: writable all the same
+      {0x00, 0},
+      {0x04 | 0x40, 0},  // execute and directory have no Win32 bit
+      {0x3D, p::kFileAttributeReadOnly | p::kFileAttributeHidden | p::kFileAttributeSystem | p::kFileAttributeArchive},
+      {0xFFFFFFFF, p::kFileAttributeHidden | p::kFileAttributeSystem | p::kFileAttributeArchive},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Win32Attributes(c.orv), c.win32) << c.orv;
+  // What a query reports of a file reads back as that file's attributes.
+  for (uint32_t win32 : {0u, p::kFileAttributeReadOnly | p::kFileAttributeArchive, p::kFileAttributeArchive,
+                         p::kFileAttributeHidden | p::kFileAttributeSystem | p::kFileAttributeArchive})
+    EXPECT_EQ(Win32Attributes(OrvAttributes(win32, "A.EXE")), win32 | p::kFileAttributeArchive) << win32;
 }
 
 TEST(AgentCodesTest, Attributes) {

@@ -9,9 +9,13 @@
 // A tree description (testdata/<case>/tree.txt) has one line per entry, parents
 // before children; "#" starts a comment line:
 //
+//   share PATH [TIME]               a file server's share \\SERVER\SHARE (the
+//                                   server's folder is made with it)
 //   dir PATH [TIME]                 a folder
 //   file PATH SIZE [TIME] [readonly]  a file of SIZE bytes "x"; readonly takes
 //                                   the owner's write permission away
+//   text PATH TEXT                  a file holding TEXT and a line feed (TEXT
+//                                   runs to the end of the line)
 //   script PATH CODE [TIME]         a "#!/bin/sh" program that writes
 //                                   "ran:<its arguments>" to RAN.TXT in its
 //                                   working directory and exits with CODE
@@ -23,7 +27,9 @@
 // has run, one line each:
 //
 //   dir PATH          a folder exists
-//   file PATH         a file exists
+//   file PATH [SIZE] [TIME] [readonly|writable]
+//                     a file exists, of SIZE bytes, last written at TIME (UTC,
+//                     to the second), read-only or not, as far as the line says
 //   missing PATH      nothing exists
 //   text PATH TEXT    the file holds TEXT and a line feed (TEXT runs to the
 //                     end of the line)
@@ -35,6 +41,7 @@
 #include <stdlib.h>
 #include <time.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -120,13 +127,21 @@ class TestSystem {
       if ((kind == "file" || kind == "script") && !(in >> number)) return "no size or code: " + line;
       Timed t{host, {}, false};
       ParseUtc(kBaseTime, &t.time);
+      std::string text;
+      if (kind == "text") std::getline(in >> std::ws, text);
       for (std::string word; in >> word;) {
         if (word == "readonly") t.readOnly = true;
         else if (!ParseUtc(word, &t.time)) return "not a time: " + line;
       }
       std::error_code ec;
-      if (kind == "dir") {
+      if (kind == "share") {
+        if (!std::filesystem::create_directories(host, ec)) return "cannot make " + host;
+      } else if (kind == "dir") {
         if (!std::filesystem::create_directory(host, ec)) return "cannot make " + host;
+      } else if (kind == "text") {
+        std::ofstream f(host, std::ios::binary);
+        f << text << "\n";
+        if (!f) return "cannot write " + host;
       } else if (kind == "file" || kind == "script") {
         std::ofstream f(host, std::ios::binary);
         if (kind == "file") f << std::string(number, 'x');
@@ -164,7 +179,21 @@ class TestSystem {
       if (kind == "dir") {
         holds = platform::FsDirectoryExists(path);
       } else if (kind == "file") {
-        holds = platform::FsFileExists(path) && !platform::FsDirectoryExists(path);
+        platform::FindData d;
+        holds = platform::FsGetFileData(path, &d) == platform::kErrorSuccess &&
+                !(d.attributes & platform::kFileAttributeDirectory);
+        for (std::string word; holds && in >> word;) {
+          platform::TimePoint t;
+          if (word == "readonly" || word == "writable") {
+            holds = ((d.attributes & platform::kFileAttributeReadOnly) != 0) == (word == "readonly");
+          } else if (ParseUtc(word, &t)) {
+            holds = std::chrono::floor<std::chrono::seconds>(d.lastWrite) == t;
+          } else if (std::all_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+            holds = d.size == std::stoull(word);
+          } else {
+            failures += "unknown word: " + line + "\n";
+          }
+        }
       } else if (kind == "missing") {
         holds = !platform::FsFileExists(path);
       } else if (kind == "text") {

@@ -1,6 +1,8 @@
 #include "landesk/agent/section_executor.h"
 
 #include <charconv>
+#include <cstdint>
+#include <functional>
 #include <thread>
 #include <utility>
 
@@ -8,6 +10,7 @@
 #include "platform/clock.h"
 #include "platform/paths.h"
 #include "platform/process.h"
+#include "protocol/strings.h"
 
 namespace orv::agent {
 
@@ -82,6 +85,82 @@ std::string OnThisSystem(const std::string& path) {
   return root.compare(0, drives.size(), drives) == 0 ? path : std::string();
 }
 
+// A signed decimal number as its 32 bits (-1 is every bit); 0 for anything
+// else, so attributes that do not read make a plain writable file.
+uint32_t ParseAttributes(const std::optional<std::string>& value) {
+  if (!value) return 0;
+  const char* end = value->data() + value->size();
+  int64_t number = 0;
+  auto [ptr, ec] = std::from_chars(value->data(), end, number);
+  if (ec != std::errc() || ptr != end) return 0;
+  return static_cast<uint32_t>(number);
+}
+
+// Names a copy is made under before it takes its target's place: the target's
+// name with ".~0" ... ".~15" added. Each is claimed by creating it (a name
+// another copy holds is passed over), so two copies to one target never write
+// into one file.
+constexpr int kPartNames = 16;
+
+// A part file that will not take its target's place: made writable (a put may
+// have made it read-only) and deleted.
+void Discard(const std::string& part) {
+  if (p::FsSetFileAttributes(part, 0) != p::kErrorSuccess) return;
+  (void)p::FsDeleteFile(part);
+}
+
+// Copies file `from` over file `to`, streamed (FsCopyFile), without ever
+// leaving a part of it under the name `to`: the copy is made under a part
+// name beside `to`, `finish` does its further work on it (0 or an Orv code),
+// and then it takes the place of `to` in one step (FsReplaceFile). Whatever
+// fails, the part file is removed and `to` is as it was. `copied`, when given,
+// receives the copy's size and time. The answer is the Orv code:
+//   21  `from` is not there (nor its folder), or is a folder;
+//   50  the folder of `to` is not there;
+//   24  `to` is a folder, or the system refuses access;
+//   45  `to` is a read-only file;
+//   2   anything else (a full disk, no part name free).
+uint32_t CopyOver(const std::string& from, const std::string& to,
+                  const std::function<uint32_t(const std::string& part)>& finish, p::FindData* copied) {
+  p::FindData source;
+  uint32_t rc = p::FsGetFileData(from, &source);
+  if (rc == p::kErrorFileNotFound || rc == p::kErrorPathNotFound) return kFileMissing;
+  if (rc != p::kErrorSuccess) return FileCode(rc, false);
+  if (source.attributes & p::kFileAttributeDirectory) return kFileMissing;
+
+  p::FindData target;
+  rc = p::FsGetFileData(to, &target);
+  if (rc == p::kErrorSuccess) {
+    if (target.attributes & p::kFileAttributeDirectory) return kAccessDenied;
+    if (target.attributes & p::kFileAttributeReadOnly) return kFileReadOnly;
+  } else if (rc != p::kErrorFileNotFound) {
+    return FileCode(rc, false);
+  }
+
+  std::string part;
+  rc = p::kErrorFileExists;
+  for (int n = 0; n < kPartNames && rc == p::kErrorFileExists; ++n) {
+    part = to + ".~" + std::to_string(n);
+    rc = p::FsCopyFile(from, part, /*failIfExists=*/true);
+  }
+  if (rc == p::kErrorFileExists) return kGeneralFailure;
+  if (rc != p::kErrorSuccess) return FileCode(rc, false);  // a copy that failed leaves no part
+
+  uint32_t code = finish ? finish(part) : kSuccess;
+  if (code == kSuccess && copied != nullptr) code = FileCode(p::FsGetFileData(part, copied), false);
+  if (code == kSuccess) {
+    rc = p::FsReplaceFile(part, to);
+    if (rc != p::kErrorSuccess) {
+      p::FindData now;
+      const bool readOnly = rc == p::kErrorAccessDenied && p::FsGetFileData(to, &now) == p::kErrorSuccess &&
+                            (now.attributes & p::kFileAttributeReadOnly);
+      code = FileCode(rc, readOnly);
+    }
+  }
+  if (code != kSuccess) Discard(part);
+  return code;
+}
+
 }  // namespace
 
 std::string ResolveSystemPath(const std::optional<std::string>& value, const std::string& current) {
@@ -110,8 +189,8 @@ void SectionExecutor::Execute(const CommandSection& s, AnswerWriter* answer) con
   if (k == "@GET_FILE_INFO@") return FileSystems(answer);
   if (k == "@REMOTE@") return Remote(s, answer);
   if (k == "@DELAY@") return Delay(s);
-  if (k == "@PUT_FILE@") return answer->Code(kGeneralFailure);
-  if (k == "@GET_FILE@") return answer->Get(kGeneralFailure, 0, std::string(28, ' '));
+  if (k == "@PUT_FILE@") return Put(s, answer);
+  if (k == "@GET_FILE@") return Get(s, answer);
   // An unknown keyword: the section is passed over without an answer.
 }
 
@@ -135,7 +214,7 @@ void SectionExecutor::DeleteFile(const CommandSection& s, AnswerWriter* answer) 
     readOnly = p::FsGetFileData(path, &d) == p::kErrorSuccess && !(d.attributes & p::kFileAttributeDirectory) &&
                (d.attributes & p::kFileAttributeReadOnly);
   }
-  answer->Code(DeleteFileCode(rc, readOnly));
+  answer->Code(FileCode(rc, readOnly));
 }
 
 void SectionExecutor::Query(const CommandSection& s, AnswerWriter* answer) const {
@@ -198,6 +277,43 @@ void SectionExecutor::Remote(const CommandSection& s, AnswerWriter* answer) cons
   int exitCode = 0;
   if (!p::RunProcess(spec, &exitCode).ok()) return answer->Execution(kUnknownExecutable, 0);
   answer->Execution(kSuccess, static_cast<uint32_t>(exitCode));
+}
+
+void SectionExecutor::Put(const CommandSection& s, AnswerWriter* answer) const {
+  const std::string data = OnThisSystem(ResolveSystemPath(Value(s, 0)));
+  const std::string target = OnThisSystem(ResolveSystemPath(Value(s, 1)));
+  if (data.empty() || target.empty()) return answer->Code(kPathNotFound);
+  const uint32_t attributes = Win32Attributes(ParseAttributes(Value(s, 2)));
+  p::TimePoint stamp;
+  const bool stamped = Value(s, 3) && p::ParseDateTimeString(*Value(s, 3), &stamp);
+
+  answer->Code(CopyOver(
+      data, target,
+      [&](const std::string& part) -> uint32_t {
+        if (stamped) {
+          // The copy has the data file's read-only bit, and a read-only file takes no time.
+          uint32_t rc = p::FsSetFileAttributes(part, 0);
+          if (rc == p::kErrorSuccess) rc = p::FsSetLastWriteTime(part, stamp);
+          if (rc != p::kErrorSuccess) return FileCode(rc, false);
+        }
+        return FileCode(p::FsSetFileAttributes(part, attributes), false);
+      },
+      nullptr));
+}
+
+void SectionExecutor::Get(const CommandSection& s, AnswerWriter* answer) const {
+  const std::string kNoTime(protocol::kDateTimeSize, ' ');
+  const std::string source = OnThisSystem(ResolveSystemPath(Value(s, 0)));
+  const std::string target = OnThisSystem(ResolveSystemPath(Value(s, 1)));
+  if (source.empty() || target.empty()) return answer->Get(kPathNotFound, 0, kNoTime);
+  p::FindData copied;
+  // The copy is left writable whatever the source is: the next get to the
+  // same name (the server's copy is named for the system) must replace it.
+  const uint32_t code = CopyOver(
+      source, target, [](const std::string& part) { return FileCode(p::FsSetFileAttributes(part, 0), false); },
+      &copied);
+  if (code != kSuccess) return answer->Get(code, 0, kNoTime);
+  answer->Get(kSuccess, copied.size, p::DateTimeString(copied.lastWrite));
 }
 
 void SectionExecutor::Delay(const CommandSection& s) const {

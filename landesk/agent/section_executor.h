@@ -25,9 +25,35 @@
 //                     is missing or cannot be executed. No working directory:
 //                     C:\ ; no program: 23
 //   @DELAY@           nothing; waits the given seconds (at most 600)
-//   @PUT_FILE@        2 ("General Failure"): files are not sent yet
-//   @GET_FILE@        "2,0,<28 blanks>": files are not fetched yet
+//   @PUT_FILE@        the code: the data file (on the file server) is copied
+//                     over the target, which then has the section's time stamp
+//                     and attributes (below)
+//   @GET_FILE@        "code,length,timestamp": the source is copied over the
+//                     target (on the file server), keeping its last-write time;
+//                     the length and time stamp are the copy's. On failure
+//                     "code,0,<28 blanks>"
 //   anything else     nothing
+//
+// Put and get copy alike: streamed in 64 KB pieces (FsCopyFile), never a whole
+// file in memory, an existing target overwritten, never a folder made. The
+// copy is written under a part name beside the target (its name with ".~0"
+// ... ".~15" added, the first one free) and takes the target's place in one
+// step once it is whole, so a copy that fails half way leaves the target as it
+// was and no part file. Codes: 21 when the file to copy is missing (its folder
+// too) or is a folder; 50 when the target's folder is missing, or a path is
+// absent (a comment line) or empty; 45 when the target is a read-only file; 24
+// when it is a folder or access is refused; 2 otherwise (a full disk). The
+// file to copy is checked first: 21 is about the source, 50 about the target.
+//
+// A put's attributes are the Orv bits (agent_codes.h, Win32Attributes): read
+// without write makes the copy read-only, anything else leaves it writable;
+// hidden, system and archive are not kept by this file system, execute and
+// directory have no Win32 attribute. Attributes that are not a signed decimal
+// number are taken as 0 (a plain writable file). A time stamp that is not a
+// date-time string (platform::ParseDateTimeString) leaves the copy the data
+// file's own last-write time. A get's copy is always writable, whatever the
+// source is: the copy on the server is named for the system and is replaced by
+// the system's next get.
 //
 // The executor keeps no state between sections; one object may serve any
 // number of command files, on one thread at a time.
@@ -73,6 +99,8 @@ class SectionExecutor {
   void FileSystems(AnswerWriter* answer) const;
   void Remote(const CommandSection& s, AnswerWriter* answer) const;
   void Delay(const CommandSection& s) const;
+  void Put(const CommandSection& s, AnswerWriter* answer) const;
+  void Get(const CommandSection& s, AnswerWriter* answer) const;
 
   ExecutorHooks hooks_;
 };

@@ -109,6 +109,34 @@ std::string DateTimeString(TimePoint t) {
   return protocol::FormatDateTime(ct, StandardOffsetMinutes());
 }
 
+bool ParseDateTimeString(std::string_view text, TimePoint* out) {
+  protocol::CalendarTime ct;
+  int offsetEast = 0;
+  if (!protocol::ParseDateTime(text, &ct, &offsetEast)) return false;
+  if (offsetEast == StandardOffsetMinutes()) {
+    LocalTime lt;
+    lt.year = ct.year;
+    lt.month = ct.month;
+    lt.day = ct.day;
+    lt.hour = ct.hour;
+    lt.minute = ct.minute;
+    lt.second = ct.second;
+    lt.millisecond = ct.millisecond;
+    // FromLocalTime answers the epoch for fields mktime cannot place; the one
+    // string that truly names the epoch is read the other way below.
+    const TimePoint t = FromLocalTime(lt);
+    if (t != TimePoint{}) {
+      *out = t;
+      return true;
+    }
+  }
+  using namespace std::chrono;
+  const sys_days day = year{ct.year} / month{static_cast<unsigned>(ct.month)} / static_cast<unsigned>(ct.day);
+  *out = TimePoint(day) + hours{ct.hour} + minutes{ct.minute - offsetEast} + seconds{ct.second} +
+         milliseconds{ct.millisecond};
+  return true;
+}
+
 std::string CTimeString(TimePoint t) {
   LocalTime lt = ToLocalTime(t);
   char buf[80];

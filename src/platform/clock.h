@@ -5,6 +5,7 @@
 #define ORV_PLATFORM_CLOCK_H_
 
 #include <string>
+#include <string_view>
 
 #include "platform/env.h"
 #include "protocol/strings.h"
@@ -25,6 +26,16 @@ TimePoint FromLocalTime(const LocalTime& lt);
 int StandardOffsetMinutes();
 // The 28-character date-time string of `t` in local time with the standard offset.
 std::string DateTimeString(TimePoint t);
+// The moment a date-time string names; false when the text is not one
+// (protocol::ParseDateTime). The fields are local time of the writer, whose
+// standard offset the string carries: when that is this host's standard offset,
+// the fields are taken as local time here, daylight saving included, so the
+// string of DateTimeString reads back as the same moment (to the millisecond;
+// in the hour that repeats when daylight saving ends, a string names two
+// moments and the C library's mktime picks one);
+// another offset is a writer in another zone, and the fields less that offset
+// are the UTC time (that writer's daylight saving is not known).
+bool ParseDateTimeString(std::string_view text, TimePoint* out);
 // The 24-character ctime form: "Tue Dec 15 11:44:17 2026".
 std::string CTimeString(TimePoint t);
 // The long local date-and-time form: "Tuesday, December 15, 2026 11:44:17".

@@ -82,6 +82,52 @@ TEST_F(ClockTest, DateTimeStringIsLocalTimeWithStandardOffset) {
   }
 }
 
+TEST_F(ClockTest, DateTimeStringsReadBackAsTheirMoment) {
+  struct Case {
+    const char* tz;
+    const char* text;
+    TimePoint t;
+  } cases[] = {
+      // Written here: local time with this zone's rules, summer time included.
+      {"EST5EDT", "2026-07-04T12:05:09.250-0500", Utc(2026, 7, 4, 16, 5, 9, 250)},
+      {"EST5EDT", "2026-01-04T11:05:09.250-0500", Utc(2026, 1, 4, 16, 5, 9, 250)},
+      {"CET-1CEST", "2026-07-04T18:05:09.007+0100", Utc(2026, 7, 4, 16, 5, 9, 7)},
+      {"NST3:30NDT", "2025-12-31T23:30:00.000-0330", Utc(2026, 1, 1, 3, 0, 0)},
+      {"UTC0", "1969-12-31T23:59:59.750+0000", Utc(1969, 12, 31, 23, 59, 59, 750)},
+      {"UTC0", "1970-01-01T00:00:00.000+0000", Utc(1970, 1, 1, 0, 0, 0)},
+      // Written in another zone: the fields less the writer's offset.
+      {"UTC0", "2026-07-04T12:05:09.250-0500", Utc(2026, 7, 4, 17, 5, 9, 250)},
+      {"CET-1CEST", "2027-01-01T01:30:00.000+0530", Utc(2026, 12, 31, 20, 0, 0)},
+      {"EST5EDT", "2000-02-29T00:00:00.000+0000", Utc(2000, 2, 29, 0, 0, 0)},
+  };
+  for (const Case& c : cases) {
+    SetZone(c.tz);
+    TimePoint t;
+    ASSERT_TRUE(ParseDateTimeString(c.text, &t)) << c.text;
+    EXPECT_EQ(t, c.t) << c.tz << " " << c.text;
+  }
+  // What DateTimeString writes reads back the same, daylight saving or not
+  // (but for the hour that repeats when it ends, whose strings name two moments).
+  SetZone("CET-1CEST,M3.5.0,M10.5.0/3");
+  for (TimePoint t : {Utc(2026, 3, 29, 0, 59, 59, 999), Utc(2026, 3, 29, 1, 0, 0), Utc(2026, 8, 1, 12, 0, 0, 1),
+                      Utc(2026, 10, 24, 23, 59, 59), Utc(2026, 10, 25, 2, 0, 0), Utc(2026, 12, 24, 23, 0, 0)}) {
+    TimePoint back;
+    ASSERT_TRUE(ParseDateTimeString(DateTimeString(t), &back)) << DateTimeString(t);
+    EXPECT_EQ(back, t) << DateTimeString(t);
+  }
+}
+
+TEST_F(ClockTest, TextsThatAreNoDateTimeStringLeaveTheTime) {
+  SetZone("UTC0");
+  const TimePoint before = Utc(2001, 2, 3, 4, 5, 6);
+  for (const char* text : {"", "2026-01-15", "2026-01-15T10:00:00.000+000", "2026-01-15T10:00:00.000+00000",
+                           "2026-02-29T10:00:00.000+0000", "2026-01-15 10:00:00.000+0000"}) {
+    TimePoint t = before;
+    EXPECT_FALSE(ParseDateTimeString(text, &t)) << text;
+    EXPECT_EQ(t, before) << text;
+  }
+}
+
 TEST_F(ClockTest, LocalTimeFields) {
   SetZone("CET-1CEST");
   LocalTime lt = ToLocalTime(Utc(2026, 12, 15, 10, 44, 17, 321));

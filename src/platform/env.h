@@ -117,6 +117,10 @@ class Env {
   // SetFileTime needs (5 when the owner may not write it, 32 when it is a
   // running program); a folder's time is set directly.
   virtual FsResult SetWriteTime(const std::string& path, TimePoint lastWrite) = 0;
+  // Makes a file or folder read-only (every write permission taken away) or
+  // gives it back its owner's write permission (chmod); the other permission
+  // bits stay as they are.
+  virtual FsResult SetReadOnly(const std::string& path, bool readOnly) = 0;
   // NewWritableFile with the Win32 code: 5 on a folder or a file the caller may
   // not write, 32 on a running program.
   virtual FsResult OpenForWrite(const std::string& path, OpenMode mode, std::unique_ptr<WritableFile>* out) = 0;
@@ -160,6 +164,9 @@ class EnvWrapper : public Env {
   }
   FsResult SetWriteTime(const std::string& path, TimePoint lastWrite) override {
     return target_->SetWriteTime(path, lastWrite);
+  }
+  FsResult SetReadOnly(const std::string& path, bool readOnly) override {
+    return target_->SetReadOnly(path, readOnly);
   }
   FsResult OpenForWrite(const std::string& path, OpenMode mode, std::unique_ptr<WritableFile>* out) override {
     return target_->OpenForWrite(path, mode, out);

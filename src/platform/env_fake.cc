@@ -258,6 +258,11 @@ FsResult FakeEnv::SetWriteTime(const std::string& path, TimePoint lastWrite) {
   return EnvWrapper::SetWriteTime(path, lastWrite);
 }
 
+FsResult FakeEnv::SetReadOnly(const std::string& path, bool readOnly) {
+  if (uint32_t code = FsFailure(FsOp::kSetReadOnly, path)) return Injected(code, path);
+  return EnvWrapper::SetReadOnly(path, readOnly);
+}
+
 FsResult FakeEnv::OpenForWrite(const std::string& path, OpenMode mode, std::unique_ptr<WritableFile>* out) {
   out->reset();
   if (uint32_t code = FsFailure(FsOp::kOpenForWrite, path)) return Injected(code, path);

@@ -64,6 +64,7 @@ enum class FsOp {
   kCopy,             // CopyFileTo: source or target
   kMove,             // MoveEntry: source or target (FsMoveFile, FsReplaceFile)
   kSetTime,          // SetWriteTime
+  kSetReadOnly,      // SetReadOnly (FsSetFileAttributes)
   kOpenForRead,      // ReadWholeFile
   kOpenForWrite,     // OpenForWrite (FsCreateForWrite)
   kDiskSpace,        // GetDiskSpace (FsGetVolumeData)
@@ -111,6 +112,7 @@ class FakeEnv : public EnvWrapper {
   FsResult CopyFileTo(const std::string& from, const std::string& to, bool failIfExists) override;
   FsResult MoveEntry(const std::string& from, const std::string& to, bool replaceExisting) override;
   FsResult SetWriteTime(const std::string& path, TimePoint lastWrite) override;
+  FsResult SetReadOnly(const std::string& path, bool readOnly) override;
   FsResult OpenForWrite(const std::string& path, OpenMode mode, std::unique_ptr<WritableFile>* out) override;
   FsResult ReadWholeFile(const std::string& path, std::string* out) override;
   FsResult GetDiskSpace(const std::string& path, DiskSpace* out) override;

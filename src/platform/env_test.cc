@@ -322,6 +322,32 @@ TEST_F(EnvTest, CopyFileToKeepsBitsAndTime) {
   EXPECT_EQ(env->CopyFileTo(Path("prog"), Path("copy"), true).code(), 80u);
 }
 
+TEST_F(EnvTest, SetReadOnlyTakesEveryWriteBitAndGivesBackTheOwners) {
+  Env* env = Env::Default();
+  Write(env, Path("prog"), Env::OpenMode::kTruncate, "p");
+  const fs::perms all = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_write |
+                        fs::perms::others_read | fs::perms::others_exec;
+  fs::permissions(Path("prog"), all);
+
+  ASSERT_TRUE(env->SetReadOnly(Path("prog"), true).ok());
+  EXPECT_EQ(fs::status(Path("prog")).permissions(),
+            fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read | fs::perms::others_read |
+                fs::perms::others_exec);
+  FileInfo info;
+  ASSERT_TRUE(env->GetFileInfo(Path("prog"), &info).ok());
+  EXPECT_TRUE(info.readOnly);
+
+  ASSERT_TRUE(env->SetReadOnly(Path("prog"), false).ok());
+  EXPECT_EQ(fs::status(Path("prog")).permissions(),
+            fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read | fs::perms::others_exec)
+      << "the owner writes again; group and others do not get back what they had";
+  ASSERT_TRUE(env->GetFileInfo(Path("prog"), &info).ok());
+  EXPECT_FALSE(info.readOnly);
+
+  EXPECT_EQ(env->SetReadOnly(Path("gone"), true).code(), 2u);
+  EXPECT_EQ(env->SetReadOnly(Path("no/gone"), true).code(), 3u);
+}
+
 // FakeEnv's knobs.
 
 TEST_F(EnvTest, FakeFailsOpensOfChosenPathsOnly) {

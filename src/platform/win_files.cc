@@ -272,6 +272,17 @@ uint32_t FsSetLastWriteTime(const std::string& path, TimePoint lastWrite) {
   return Env::Current()->SetWriteTime(host, lastWrite).code();
 }
 
+uint32_t FsSetFileAttributes(const std::string& path, uint32_t attributes) {
+  const std::string host = ToHostPath(path);
+  Env* env = Env::Current();
+  FileInfo info;
+  FsResult r = env->GetFileInfo(host, &info);
+  if (!r.ok()) return r.code();
+  const bool readOnly = (attributes & kFileAttributeReadOnly) != 0;
+  if (info.isDirectory || info.readOnly == readOnly) return kErrorSuccess;
+  return env->SetReadOnly(host, readOnly).code();
+}
+
 uint32_t FsReadWholeFile(const std::string& path, std::string* out) {
   return Env::Current()->ReadWholeFile(ToHostPath(path), out).code();
 }

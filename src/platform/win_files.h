@@ -126,6 +126,14 @@ uint32_t FsReplaceFile(const std::string& from, const std::string& to);
 uint32_t FsGetLastWriteTime(const std::string& path, TimePoint* out);
 uint32_t FsSetLastWriteTime(const std::string& path, TimePoint lastWrite);
 
+// SetFileAttributes with the FindData bits: 0; 2 or 3 when missing. Of the bits
+// this file system keeps READONLY alone, on files: a file becomes read-only with
+// it and writable without it. HIDDEN, SYSTEM and ARCHIVE are not kept (a find
+// reports every file ARCHIVE and none hidden or system), and a folder's
+// read-only bit, which on Windows does not keep anyone from writing into it, is
+// not kept either: the folder is left as it is. (GetFileInfo, SetReadOnly)
+uint32_t FsSetFileAttributes(const std::string& path, uint32_t attributes);
+
 // The whole of a file (opened for reading, others may write): 0 or the code; 5
 // on a folder. (ReadWholeFile)
 uint32_t FsReadWholeFile(const std::string& path, std::string* out);

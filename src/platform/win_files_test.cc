@@ -333,6 +333,33 @@ TEST_F(WinFilesTest, CopyKeepsTheTimeAndReadOnlyBit) {
   EXPECT_EQ(d.attributes, kFileAttributeArchive | kFileAttributeReadOnly);
 }
 
+TEST_F(WinFilesTest, SetFileAttributesKeepsTheReadOnlyBitOfFiles) {
+  FindData d;
+  // Hidden, system and archive are not kept; read-only comes and goes.
+  ASSERT_EQ(FsSetFileAttributes("c:\\dir\\b.txt", kFileAttributeReadOnly | kFileAttributeHidden |
+                                                       kFileAttributeSystem | kFileAttributeArchive),
+            kErrorSuccess);
+  ASSERT_EQ(FsGetFileData("C:\\Dir\\b.txt", &d), kErrorSuccess);
+  EXPECT_EQ(d.attributes, kFileAttributeArchive | kFileAttributeReadOnly);
+  EXPECT_EQ(FsDeleteFile("C:\\Dir\\b.txt"), kErrorAccessDenied) << "read-only as Windows sees it";
+  ASSERT_EQ(FsSetFileAttributes("C:\\Dir\\b.txt", kFileAttributeReadOnly), kErrorSuccess) << "no change";
+
+  ASSERT_EQ(FsSetFileAttributes("C:\\Dir\\RO.TXT", kFileAttributeArchive), kErrorSuccess);
+  ASSERT_EQ(FsGetFileData("C:\\Dir\\RO.TXT", &d), kErrorSuccess);
+  EXPECT_EQ(d.attributes, kFileAttributeArchive);
+  EXPECT_EQ(fs::status(c_ + "/Dir/RO.TXT").permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+
+  // A folder stays writable: its read-only bit means nothing to writers.
+  ASSERT_EQ(FsSetFileAttributes("C:\\Dir\\Sub", kFileAttributeReadOnly), kErrorSuccess);
+  ASSERT_EQ(FsGetFileData("C:\\Dir\\Sub", &d), kErrorSuccess);
+  EXPECT_EQ(d.attributes, kFileAttributeDirectory);
+  EXPECT_EQ(FsCreateDirectory("C:\\Dir\\Sub\\Inner"), kErrorSuccess);
+
+  EXPECT_EQ(FsSetFileAttributes("C:\\Dir\\gone", 0), kErrorFileNotFound);
+  EXPECT_EQ(FsSetFileAttributes("C:\\No\\gone", 0), kErrorPathNotFound);
+}
+
 TEST_F(WinFilesTest, LastWriteTimeRoundTrips) {
   struct Case {
     const char* path;
@@ -486,6 +513,7 @@ TEST_F(WinFilesTest, FakeEnvFaultsShowThroughEveryCall) {
          VolumeData v;
          return FsGetVolumeData("C:\\", &v);
        }},
+      {FsOp::kSetReadOnly, [] { return FsSetFileAttributes("C:\\Dir\\0000001A.Q00", kFileAttributeReadOnly); }},
   };
   const uint32_t kCode = 1234;
   for (const Case& c : cases) {

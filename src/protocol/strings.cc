@@ -125,6 +125,53 @@ std::string FormatDateTime(const CalendarTime& t, int offsetEast) {
   return std::string(buf, kDateTimeSize);
 }
 
+namespace {
+
+// The number written by the `count` digits at `at`; -1 when one is not a digit.
+int Digits(std::string_view text, size_t at, size_t count) {
+  int value = 0;
+  for (size_t i = at; i < at + count; ++i) {
+    if (text[i] < '0' || text[i] > '9') return -1;
+    value = value * 10 + (text[i] - '0');
+  }
+  return value;
+}
+
+int DaysInMonth(int year, int month) {
+  static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return month == 2 && leap ? 29 : kDays[month - 1];
+}
+
+}  // namespace
+
+bool ParseDateTime(std::string_view text, CalendarTime* out, int* offsetEast) {
+  // yyyy-mm-ddThh:mm:ss.mmm+hhmm
+  // 0    5  8  11 14 17 20  24
+  if (text.size() != kDateTimeSize) return false;
+  if (text[4] != '-' || text[7] != '-' || text[10] != 'T' || text[13] != ':' || text[16] != ':' || text[19] != '.' ||
+      (text[23] != '+' && text[23] != '-'))
+    return false;
+  CalendarTime t;
+  t.year = Digits(text, 0, 4);
+  t.month = Digits(text, 5, 2);
+  t.day = Digits(text, 8, 2);
+  t.hour = Digits(text, 11, 2);
+  t.minute = Digits(text, 14, 2);
+  t.second = Digits(text, 17, 2);
+  t.millisecond = Digits(text, 20, 3);
+  const int offsetHours = Digits(text, 24, 2);
+  const int offsetMinutes = Digits(text, 26, 2);
+  if (t.year < 0 || t.month < 1 || t.month > 12 || t.day < 1 || t.day > DaysInMonth(t.year, t.month) ||
+      t.hour < 0 || t.hour > 23 || t.minute < 0 || t.minute > 59 || t.second < 0 || t.second > 59 ||
+      t.millisecond < 0 || offsetHours < 0 || offsetHours > 23 || offsetMinutes < 0 || offsetMinutes > 59)
+    return false;
+  *out = t;
+  const int offset = offsetHours * 60 + offsetMinutes;
+  *offsetEast = text[23] == '-' ? -offset : offset;
+  return true;
+}
+
 bool ReadDateTime(ByteView base, size_t offset, std::string* out) {
   ByteView v = base.Sub(offset, kDateTimeSize);
   if (v.size() != kDateTimeSize) return false;

@@ -57,6 +57,12 @@ struct CalendarTime {
   int year = 1970, month = 1, day = 1, hour = 0, minute = 0, second = 0, millisecond = 0;
 };
 std::string FormatDateTime(const CalendarTime& t, int standardOffsetMinutesEast);
+// Reads a date-time string as FormatDateTime writes it: exactly 28 characters,
+// every digit and separator in its place, a date that exists (2026-02-29 does
+// not), hours 0..23, minutes and seconds 0..59, an offset of at most 23:59 with
+// minutes 0..59. False for anything else; `out` and `offsetMinutesEast` are
+// then unchanged.
+bool ParseDateTime(std::string_view text, CalendarTime* out, int* standardOffsetMinutesEast);
 // Reads 28 characters at `offset`; false when they reach outside `base`.
 bool ReadDateTime(ByteView base, size_t offset, std::string* out);
 

@@ -386,6 +386,15 @@ class PosixEnv final : public Env {
     return FsResult::Ok();
   }
 
+  FsResult SetReadOnly(const std::string& path, bool readOnly) override {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return posix::FsError(errno, path);
+    const mode_t bits = st.st_mode & 07777;
+    const mode_t wanted = readOnly ? (bits & ~static_cast<mode_t>(0222)) : (bits | S_IWUSR);
+    if (wanted != bits && ::chmod(path.c_str(), wanted) != 0) return posix::FsError(errno, path);
+    return FsResult::Ok();
+  }
+
   FsResult OpenForWrite(const std::string& path, OpenMode mode, std::unique_ptr<WritableFile>* out) override {
     const int error = OpenWritable(path, mode, out);
     return error == 0 ? FsResult::Ok() : posix::FsError(error, path);
