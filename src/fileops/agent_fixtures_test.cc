@@ -12,6 +12,7 @@
 
 #include "fileops/file_trans.h"
 #include "fileops/fileops_testing.h"
+#include "fileops/put_tran.h"
 #include "protocol/ids.h"
 #include "protocol/layout.h"
 #include "protocol/requests.h"
@@ -170,6 +171,122 @@ const Case kCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, AgentFixturesTest, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+// --- puts and gets: their texts name the servers, so the transaction has its
+// server and file blocks as BuildTran makes them (one target on FS1, the primary).
+
+class AgentFixturesPutGetTest : public ::testing::Test {
+ protected:
+  AgentFixturesPutGetTest() : config_("C:\\Orv2Ld\\") {
+    config_.binDirectory = "\\\\FS1\\SYS\\FILEOPS\\BIN\\";
+    config_.tranDirectory = "\\\\FS1\\SYS\\FILEOPS\\TRAN\\";
+    nodes_.Add(26, "FS1");
+  }
+  // The blocks BuildTran would make for the one target on the primary server.
+  static void Place(OrvTran& tran) {
+    tran.InitServerStatusBlockArray();
+    tran.ServerStatusBlocks[0].State = CONNECTED_READY;
+    tran.InitAgentStatusBlockArray();
+    tran.AddFileStatusBlock(0, "0000001A", "00", FILE_READY, 0);
+  }
+  command::ProviderConfig config_;
+  testing::Nodes nodes_;
+};
+
+class FixtureHandler : public command::DiscCallback {
+ public:
+  explicit FixtureHandler(const std::vector<uint8_t>& block) { EXPECT_TRUE(StartBlocks(block.data(), &req, &cnf)); }
+  OrvFileSystemPutReq* req = nullptr;
+  OrvFileSystemPutCnf* cnf = nullptr;
+};
+
+// Delivers into a list, freed at the end.
+class Collecting : public TranServices {
+ public:
+  explicit Collecting(const command::ProviderConfig& c) : config_(c) {}
+  ~Collecting() override {
+    for (void* b : blocks) std::free(b);
+  }
+  const command::ProviderConfig& config() const override { return config_; }
+  bool StartAgent(const discovery::topoNode&, const std::string&) override { return false; }
+  void Deliver(uint32_t, void* block) override { blocks.push_back(block); }
+  bool stopRequested() const override { return false; }
+  void WaitSeconds(uint32_t) override {}
+  std::vector<void*> blocks;
+
+ private:
+  const command::ProviderConfig& config_;
+};
+
+TEST_F(AgentFixturesPutGetTest, PutTwoBlocks) {
+  config_.putDelay = 1;
+  Collecting services(config_);
+  OrvFilePutTran tran(kTranFilePut, 0, nodes_.targets, config_, &services);
+  std::vector<std::vector<uint8_t>> blocks;
+  const struct {
+    const char* source;
+    const char* target;
+    uint32_t attributes;
+    const char* stamp;
+  } puts[] = {{"D:\\EXPORT\\DATA.BIN", "C:\\APPS\\DATA.BIN", 35, "2026-03-01T08:30:00.000+0000"},
+              {"README.TXT", "C:\\APPS\\README.TXT", 33, "2025-12-24T18:00:00.500+0000"}};
+  for (const auto& p : puts) {
+    blocks.push_back(protocol::FilePutRequest({0, {}, p.source, p.target, p.attributes, p.stamp, {}}).Finish());
+    auto handler = std::make_unique<FixtureHandler>(blocks.back());
+    OrvFileSystemPutReq* req = handler->req;
+    OrvFileSystemPutCnf* cnf = handler->cnf;
+    tran.AddPutBlock(std::move(handler), *req, cnf);
+  }
+  Place(tran);
+  std::string text;
+  ASSERT_EQ(tran.WriteCommandText(&text, 0), 0u);
+  EXPECT_EQ(text, Fixture("put_two_blocks", "0000001A.Q00"));
+  AnswerFile file(Fixture("put_two_blocks", "0000001A.A00"));
+  tran.ReconScanAnswerFile(file, 0);
+  tran.ReconConfirmationCallBack(&services);
+  ASSERT_EQ(services.blocks.size(), 2u);
+  for (void* b : services.blocks) {
+    const protocol::ByteView sub = testing::Subfunction(b);
+    ASSERT_EQ(f::responses::kNumResponses.GetOr(sub), 1u);
+    const protocol::ByteView r = sub.From(f::responses::kFirstResponse);
+    EXPECT_EQ(f::put_rec::kSystemID.GetOr(r), 26u);
+    EXPECT_EQ(f::put_rec::kReturnCode.GetOr(r), 0u);
+  }
+}
+
+TEST_F(AgentFixturesPutGetTest, Gets) {
+  const struct {
+    const char* name;
+    const char* source;
+    uint32_t code;
+    uint64_t length;
+    const char* stamp;
+  } cases[] = {
+      {"get_file", "C:\\DATA\\REPORT.TXT", 0, 1200, "2026-01-14T08:30:00.000+0000"},
+      {"get_missing_source", "C:\\DATA\\GONE.TXT", 21, 0, "                            "},
+  };
+  for (const auto& c : cases) {
+    const std::vector<uint8_t> block = protocol::FileGetRequest({}, c.source, "\\\\FS1\\DATA").Finish();
+    OrvFileSystemGetReq req(block.data(), command::OrvCmd::kWrapRequest, 1, 1);
+    OrvFileSystemGetCnf cnf(block.data(), command::OrvCmd::kStartConfirm, 1, 0);
+    OrvFileGetTran tran(nodes_.targets, config_, &req, &cnf);
+    Place(tran);
+    std::string text;
+    ASSERT_EQ(tran.WriteCommandText(&text, 0), 0u);
+    EXPECT_EQ(text, Fixture(c.name, "0000001A.Q00")) << c.name;
+    AnswerFile file(Fixture(c.name, "0000001A.A00"));
+    tran.ReconScanAnswerFile(file, 0);
+    Collecting services(config_);
+    tran.ReconConfirmationCallBack(&services);
+    ASSERT_EQ(services.blocks.size(), 1u);
+    const protocol::ByteView sub = testing::Subfunction(services.blocks[0]);
+    ASSERT_EQ(f::responses::kNumResponses.GetOr(sub), 1u) << c.name;
+    const protocol::ByteView r = sub.From(f::responses::kFirstResponse);
+    EXPECT_EQ(f::get_rec::kReturnCode.GetOr(r), c.code) << c.name;
+    EXPECT_EQ(f::get_rec::kLength.GetOr(r), c.length) << c.name;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(r.data()) + f::get_rec::kTimeDate, 28), c.stamp) << c.name;
+  }
+}
 
 }  // namespace
 }  // namespace orv::fileops

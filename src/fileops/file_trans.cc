@@ -202,6 +202,26 @@ bool MustMoveFrom(const ServerStatusBlock* server) {
 
 }  // namespace
 
+namespace {
+
+// The folder of a file path: "\\\\FS2\\OUT\\R.TXT" gives "\\\\FS2\\OUT".
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('\\');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+}  // namespace
+
+void FetchFolders::Make(const std::string& folder) {
+  if (folder.empty() || platform::FsDirectoryExists(folder)) return;
+  if (OrvTran::CreateDirectoryPath(folder) == 0) made_.push_back(folder);
+}
+
+void FetchFolders::Remove() {
+  for (auto it = made_.rbegin(); it != made_.rend(); ++it) (void)platform::FsRemoveDirectory(*it);
+  made_.clear();
+}
+
 uint32_t CopyFetchedFile(const char* who, const std::string& fetched, const std::string& target) {
   if (EqualIgnoringCase(fetched, target)) return 0;  // the agent wrote it in its place
   const uint32_t rc = platform::FsCopyFile(fetched, target, false);
@@ -251,6 +271,13 @@ void OrvFileGetTran::ReconAgentNotAvailable(size_t i) {
   results_[i] = r;
 }
 
+uint32_t OrvFileGetTran::TranPreEdit() {
+  for (size_t i = 0; i < ServerStatusBlocks.size() && targetPath_; ++i) {
+    if (MustMoveFrom(&ServerStatusBlocks[i])) folders_.Make(FetchedPath(*targetPath_, ServerStatusBlocks[i]));
+  }
+  return 0;
+}
+
 uint32_t OrvFileGetTran::TranPostEdit() {
   ORV_TRACE(kStepLevel, kTraceCategory, "\nEnter: OrvFileGetTran::TranPostEdit.");
   for (size_t i = 0; i < results_.size() && targetPath_; ++i) {
@@ -259,6 +286,7 @@ uint32_t OrvFileGetTran::TranPostEdit() {
     if (CopyFetchedFile("OrvFileGetTran", FetchedPath(*targetPath_, *ServerOf(i)) + name, *targetPath_ + name) != 0)
       results_[i]->returnCode = protocol::ORV_FILE_COPY_ERROR;
   }
+  folders_.Remove();
   ORV_TRACE(kStepLevel, kTraceCategory, "\nExit:  OrvFileGetTran::TranPostEdit.");
   return 0;
 }
@@ -304,12 +332,19 @@ void OrvFileGetSingleTran::ReconAgentNotAvailable(size_t) {
   cnf_->SetReturnCode(protocol::ORV_SUBPROVIDER_NOT_AVAILABLE);
 }
 
+uint32_t OrvFileGetSingleTran::TranPreEdit() {
+  if (target_ && !ServerStatusBlocks.empty() && MustMoveFrom(&ServerStatusBlocks[0]))
+    folders_.Make(FolderOf(FetchedPath(*target_, ServerStatusBlocks[0])));
+  return 0;
+}
+
 uint32_t OrvFileGetSingleTran::TranPostEdit() {
   ORV_TRACE(kStepLevel, kTraceCategory, "\nEnter: OrvFileGetSingleTran::TranPostEdit.");
   // Without a target there is nothing to move, and nothing is deleted.
   if (target_ && !Targets.empty() && cnf_->returnCode() == protocol::ORV_SUCCESS && MustMoveFrom(ServerOf(0)) &&
       CopyFetchedFile("OrvFileGetSingleTran", FetchedPath(*target_, *ServerOf(0)), *target_) != 0)
     cnf_->SetReturnCode(protocol::ORV_FILE_COPY_ERROR);
+  folders_.Remove();
   ORV_TRACE(kStepLevel, kTraceCategory, "\nExit:  OrvFileGetSingleTran::TranPostEdit.");
   return 0;
 }

@@ -83,6 +83,22 @@ class OrvFileGetSystemInfoTran : public CommandTran {
   OrvGetFileSystemInfoCnf* cnf_;
 };
 
+// The folders a get makes on servers other than the primary, so that their
+// agents can write the fetched files there (the target's folder exists on the
+// primary, where the request names it). Make is called before the command files
+// are written; Remove afterwards takes away those it made, once they are empty
+// again.
+class FetchFolders {
+ public:
+  // Makes `folder` (a UNC path) unless it is there; failures are left to the
+  // agent, which then answers that the path is not found.
+  void Make(const std::string& folder);
+  void Remove();
+
+ private:
+  std::vector<std::string> made_;
+};
+
 // Get from the systems of a target descriptor (3): each system's file lands in
 // the target directory under the system's stem. An agent on a server other than
 // the primary writes the file onto its own server; TranPostEdit moves it on.
@@ -93,6 +109,8 @@ class OrvFileGetTran : public CommandTran {
   uint32_t WriteCommandText(std::string* text, size_t i) override;
   void ReconScanAnswerFile(AnswerFile& file, size_t i) override;
   void ReconAgentNotAvailable(size_t i) override;
+  // Makes the target directory on every other server, where its agents write.
+  uint32_t TranPreEdit() override;
   // Copies the files fetched onto other servers to the target directory; a copy
   // that fails turns the system's result into 49 and leaves its file where it is.
   uint32_t TranPostEdit() override;
@@ -103,6 +121,7 @@ class OrvFileGetTran : public CommandTran {
  private:
   std::optional<std::string> source_;
   std::optional<std::string> targetPath_;
+  FetchFolders folders_;
   std::vector<std::optional<protocol::GetRecord>> results_;  // by target index
   OrvFileSystemGetCnf* cnf_;
 };
@@ -116,12 +135,14 @@ class OrvFileGetSingleTran : public CommandTran {
   void ReconScanAnswerFile(AnswerFile& file, size_t i) override;
   void ReconAgentNotAvailable(size_t i) override;
   // As the get's, for the one system: a failed copy gives header code 49.
+  uint32_t TranPreEdit() override;
   uint32_t TranPostEdit() override;
   const char* className() const override { return "OrvFileGetSingleTran"; }
 
  private:
   std::optional<std::string> source_;
   std::optional<std::string> target_;
+  FetchFolders folders_;
   OrvFileSystemGetSingleCnf* cnf_;
 };
 

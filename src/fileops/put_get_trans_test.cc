@@ -320,8 +320,7 @@ TEST_F(PutGetTest, GetFromThreeSystemsOnTwoServers) {
   nodes.Add(0x1A, "FS1");
   nodes.Add(0x1B, "FS2");
   nodes.Add(0x1C, "FS2");
-  servers.Host("\\\\FS1\\DATA\\", true);
-  servers.Host("\\\\FS2\\DATA\\", true);
+  servers.Host("\\\\FS1\\DATA\\", true);  // FS2 has no DATA folder: the get makes it for its agents
   std::map<std::string, std::string> commandFiles;
   Agents([&](const std::string& stem, const std::string& text) {
     commandFiles[stem] = text;
@@ -342,6 +341,7 @@ TEST_F(PutGetTest, GetFromThreeSystemsOnTwoServers) {
     EXPECT_EQ(servers.Read("\\\\FS1\\DATA\\" + std::string(stem)), std::string(stem) + "'s file");
     EXPECT_FALSE(servers.Exists("\\\\FS2\\DATA\\" + std::string(stem)));  // moved on
   }
+  EXPECT_FALSE(servers.Exists("\\\\FS2\\DATA"));  // and the folder made for them is gone
   ASSERT_EQ(services.delivered.size(), 1u);
   EXPECT_EQ(HeaderReturnCode(services.delivered[0]), 0u);
   EXPECT_EQ(GetResponses(services.delivered[0]),
@@ -401,7 +401,6 @@ TEST_F(PutGetTest, GetSingle) {
     std::filesystem::remove_all(servers.Host("\\\\FS1\\OUT\\"));
     std::filesystem::remove_all(servers.Host("\\\\FS2\\OUT\\"));
     servers.Host("\\\\FS1\\OUT\\", true);
-    servers.Host("\\\\FS2\\OUT\\", true);
     if (c.failCopy) env.FailFsCall(platform::FsOp::kCopy, "\\\\FS1\\OUT\\R.TXT", platform::kErrorDiskFull);
     Nodes one;
     one.Add(0x1A, c.server);

@@ -28,6 +28,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <string.h>
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -169,9 +170,9 @@ Status ReportStatus(const ExecImage& image, const ChildReport& report) {
 }
 
 // Waits for `pid`; its raw wait status in *status.
-bool WaitFor(pid_t pid, int* status) {
+bool WaitFor(pid_t pid, int* status, struct rusage* usage = nullptr) {
   for (;;) {
-    if (::waitpid(pid, status, 0) == pid) return true;
+    if (::wait4(pid, status, 0, usage) == pid) return true;
     if (errno != EINTR) return false;
   }
 }
@@ -227,8 +228,9 @@ Status SpawnDetached(const ProcessSpec& spec) {
   return Status::Ok();
 }
 
-Status RunProcess(const ProcessSpec& spec, int* exitCode) {
+Status RunProcess(const ProcessSpec& spec, int* exitCode, ProcessUsage* usage) {
   *exitCode = -1;
+  if (usage != nullptr) *usage = ProcessUsage{};
   const ExecImage image(spec);
   Pipe pipe;
   if (!pipe.ok()) return Status::IoError("starting " + spec.program + ": " + ErrorText(errno));
@@ -242,16 +244,25 @@ Status RunProcess(const ProcessSpec& spec, int* exitCode) {
   ChildReport report;
   const bool failed = ReadReport(pipe.read(), &report);
   int status = 0;
-  const bool reaped = WaitFor(pid, &status);
+  struct rusage used = {};
+  const bool reaped = WaitFor(pid, &status, &used);
   const int waitError = errno;
   if (failed) return ReportStatus(image, report);
   if (!reaped) return Status::IoError(spec.program + ": could not be waited for: " + ErrorText(waitError));
+  if (usage != nullptr) usage->peakResidentBytes = static_cast<uint64_t>(used.ru_maxrss) * 1024;  // kilobytes
   if (WIFEXITED(status)) {
     *exitCode = WEXITSTATUS(status);
   } else if (WIFSIGNALED(status)) {
     *exitCode = 128 + WTERMSIG(status);
   }
   return Status::Ok();
+}
+
+ProcessUsage SelfUsage() {
+  struct rusage used = {};
+  ProcessUsage usage;
+  if (::getrusage(RUSAGE_SELF, &used) == 0) usage.peakResidentBytes = static_cast<uint64_t>(used.ru_maxrss) * 1024;
+  return usage;
 }
 
 uint32_t CurrentProcessId() { return static_cast<uint32_t>(::getpid()); }

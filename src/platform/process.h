@@ -32,11 +32,20 @@ struct ProcessSpec {
 // permission, not a program, a folder); Ok only once the program runs.
 Status SpawnDetached(const ProcessSpec& spec);
 
+// What a process used.
+struct ProcessUsage {
+  uint64_t peakResidentBytes = 0;  // the most memory it held resident at one time
+};
+
 // Runs the program and waits for it; *exitCode is its exit status (128 + the
 // signal when a signal ended it), -1 when it did not run. Its standard input
 // is /dev/null, its output and error the caller's. NotFound / Refused as
 // above; IoError when it cannot be waited for (a caller that ignores SIGCHLD).
-Status RunProcess(const ProcessSpec& spec, int* exitCode);
+// `usage`, when given, gets what the program used (zero when it did not run).
+Status RunProcess(const ProcessSpec& spec, int* exitCode, ProcessUsage* usage = nullptr);
+
+// What the calling process has used so far.
+ProcessUsage SelfUsage();
 
 // The identifier of the calling process (GetCurrentProcessId).
 uint32_t CurrentProcessId();

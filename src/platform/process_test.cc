@@ -119,6 +119,24 @@ TEST_F(ProcessTest, RunProcessGivesArgumentsEnvironmentAndFolder) {
   ::unsetenv("ORV_PROCESS_TEST_REPLACED");
 }
 
+TEST_F(ProcessTest, PeakMemoryOfTheProgramAndOfTheCaller) {
+  // A program that holds 32 MB at once against one that holds next to nothing.
+  const std::string big = Script("big.sh", "x=$(head -c 33554432 /dev/zero | tr '\\0' a); echo ${#x} > /dev/null");
+  const std::string small = Script("small.sh", "exit 0");
+  ProcessUsage bigUsage, smallUsage;
+  int exitCode = -1;
+  ASSERT_TRUE(RunProcess({big, {}, "", {}}, &exitCode, &bigUsage).ok());
+  ASSERT_TRUE(RunProcess({small, {}, "", {}}, &exitCode, &smallUsage).ok());
+  EXPECT_GE(bigUsage.peakResidentBytes, 32u << 20);
+  EXPECT_GT(smallUsage.peakResidentBytes, 0u);
+  EXPECT_LT(smallUsage.peakResidentBytes, 32u << 20);
+  EXPECT_GT(SelfUsage().peakResidentBytes, 0u);
+  // A program that does not run used nothing.
+  ProcessUsage none{1};
+  EXPECT_FALSE(RunProcess({Path("missing"), {}, "", {}}, &exitCode, &none).ok());
+  EXPECT_EQ(none.peakResidentBytes, 0u);
+}
+
 TEST_F(ProcessTest, NothingOfTheCallersDescriptorsReachesTheProgram) {
   const int fd = ::open(Path("held").c_str(), O_WRONLY | O_CREAT, 0644);  // without close-on-exec
   ASSERT_GE(fd, 0);
