@@ -1,6 +1,5 @@
 #include "broker/tool/data_files.h"
 
-#include <cctype>
 #include <cinttypes>
 #include <cstdio>
 
@@ -28,42 +27,6 @@ Status EnsureDirectory(const std::string& windowsPath) {
   const platform::FsResult r = Env()->MakeDir(host);
   if (r.ok() || (r.code() == platform::kErrorAlreadyExists && Env()->IsDirectory(host))) return Status::Ok();
   return Failed("cannot make the data-file directory " + windowsPath, r);
-}
-
-// "\\SERVER\SHARE\" and the rest of a UNC path; false for another path.
-bool SplitUnc(const std::string& path, std::string* server, std::string* share, std::string* rest) {
-  if (path.size() < 3 || path[0] != '\\' || path[1] != '\\') return false;
-  const size_t serverEnd = path.find('\\', 2);
-  if (serverEnd == std::string::npos || serverEnd == 2) return false;
-  const size_t shareEnd = path.find('\\', serverEnd + 1);
-  if (shareEnd == std::string::npos || shareEnd == serverEnd + 1) return false;
-  *server = path.substr(2, serverEnd - 2);
-  *share = path.substr(serverEnd + 1, shareEnd - serverEnd - 1);
-  *rest = path.substr(shareEnd + 1);
-  return true;
-}
-
-bool SameName(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  return true;
-}
-
-// The UNC path `path` on every other file server of the prefix that has its
-// share: "\\SALES\SYS\X" for "\\FS1\SYS\X" when \\SALES\SYS is there.
-std::vector<std::string> OnOtherServers(const std::string& path) {
-  std::string server, share, rest;
-  std::vector<std::string> paths;
-  if (!SplitUnc(path, &server, &share, &rest)) return paths;
-  std::vector<platform::FileInfo> servers;
-  if (!Env()->ListDir(platform::PrefixDir() + "/dosdevices/unc", &servers).ok()) return paths;
-  for (const platform::FileInfo& other : servers) {
-    if (!other.isDirectory || SameName(other.name, server)) continue;
-    const std::string there = "\\\\" + other.name + "\\" + share;
-    if (Env()->IsDirectory(platform::ToHostPath(there))) paths.push_back(there + "\\" + rest);
-  }
-  return paths;
 }
 
 }  // namespace
@@ -138,28 +101,9 @@ Status DataFiles::MakeFetchFolder(std::string* windowsPath) {
     if (!r.ok()) return Failed("cannot make the folder " + folder, r);
     folders_.push_back(host);
     *windowsPath = folder;
-    // An agent behind another server writes its system's file into the same
-    // folder of its own server, from where the provider moves it here: the
-    // folder is made there too, as far as it can be.
-    for (const std::string& there : OnOtherServers(folder)) MakeFolders(there, /*fetchFolder=*/true);
     return Status::Ok();
   }
   return Status::IoError("no free folder name " + directory_ + stem + "N for the files to fetch");
-}
-
-void DataFiles::MakeFolders(const std::string& windowsPath, bool fetchFolder) {
-  // Each missing level below the share, from the top; what is made is recorded.
-  size_t at = windowsPath.find('\\', windowsPath.find('\\', 2) + 1);
-  while (at != std::string::npos) {
-    const size_t next = windowsPath.find('\\', at + 1);
-    const std::string level = windowsPath.substr(0, next);
-    const std::string host = platform::ToHostPath(level);
-    if (!Env()->IsDirectory(host)) {
-      if (!Env()->MakeDir(host).ok()) return;
-      (next == std::string::npos && fetchFolder ? folders_ : levels_).push_back(host);
-    }
-    at = next;
-  }
 }
 
 Status DataFiles::CopyOut(const std::string& fetched, const std::string& local) {
@@ -196,15 +140,6 @@ Status DataFiles::RemoveAll() {
     note("cannot remove the folder " + platform::ToWindowsPath(folder), Env()->RemoveDir(folder));
   }
   folders_.clear();
-  // Levels made above fetch folders elsewhere, the deepest first, as far as
-  // they are empty (the provider may have put its own folders in them).
-  for (auto it = levels_.rbegin(); it != levels_.rend(); ++it) {
-    const platform::FsResult r = Env()->RemoveDir(*it);
-    if (r.code() != platform::kErrorDirNotEmpty && r.code() != platform::kErrorFileNotFound &&
-        r.code() != platform::kErrorPathNotFound)
-      note("cannot remove the folder " + platform::ToWindowsPath(*it), r);
-  }
-  levels_.clear();
   return first;
 }
 

@@ -62,11 +62,8 @@ class DataFiles {
   Status Place(const std::string& local, const std::string& name, std::string* windowsPath);
   // Makes a fresh folder for a get's copies, "GET-<process>-<n>" with the first
   // n that is free, and gives its Windows path (without a final "\": the
-  // provider names a system's file FOLDER\0000001A). An agent behind another
-  // file server writes into the same folder of its own server, from where the
-  // provider moves the file here, so the folder is also made on every other
-  // file server of the prefix that has the share (with the levels above it
-  // that are missing there).
+  // provider names a system's file FOLDER\0000001A; for a system behind
+  // another server it makes the same folder there and moves the file here).
   Status MakeFetchFolder(std::string* windowsPath);
   // Copies the file at Windows path `fetched` to the local file `local`, in the
   // place of a file there; the copy keeps the bytes and the last-write time.
@@ -81,12 +78,7 @@ class DataFiles {
  private:
   std::string directory_;
   std::vector<std::string> placed_;   // host paths of the files placed
-  // Makes the folder `windowsPath` (UNC) with every missing level below its
-  // share, quietly; records what it made (the last level as a fetch folder).
-  void MakeFolders(const std::string& windowsPath, bool fetchFolder);
-
   std::vector<std::string> folders_;  // host paths of the fetch folders made
-  std::vector<std::string> levels_;   // host paths of folders made above fetch folders elsewhere
   bool keep_ = false;
 };
 

@@ -182,36 +182,5 @@ TEST_F(DataFilesTest, FetchFoldersAreFreshAndGoWithWhatWasFetched) {
   EXPECT_TRUE(fs::exists(xfer_ + "/" + stem + "1"));  // not this object's
 }
 
-// An agent behind another file server writes into the same folder on its own
-// server: the folder is there too, and goes again with what is left in it.
-TEST_F(DataFilesTest, FetchFoldersAreMadeOnEveryServerWithTheShare) {
-  const std::string unc = prefix_.dir() + "/dosdevices/unc";
-  fs::create_directories(unc + "/sales/sys/PUBLIC");      // the share, nothing of the provider's yet
-  fs::create_directories(unc + "/fs2/SYS/FILEOPS/TRAN");  // shadowed before
-  fs::create_directories(unc + "/print/queues");          // another share only
-  const std::string stem = "GET-" + std::to_string(platform::CurrentProcessId()) + "-1";
-  {
-    DataFiles data(dir_);
-    std::string folder;
-    ASSERT_TRUE(data.MakeFetchFolder(&folder).ok());
-    EXPECT_EQ(folder, dir_ + stem);
-    EXPECT_TRUE(fs::is_directory(xfer_ + "/" + stem));
-    EXPECT_TRUE(fs::is_directory(unc + "/sales/sys/FILEOPS/xferTemp/" + stem));
-    EXPECT_TRUE(fs::is_directory(unc + "/fs2/SYS/FILEOPS/xferTemp/" + stem));
-    EXPECT_FALSE(fs::exists(unc + "/print/SYS"));
-    // A file the provider could not move on is removed with its folder; a
-    // folder the provider made meanwhile keeps its parent.
-    Write(unc + "/fs2/SYS/FILEOPS/xferTemp/" + stem + "/00000007", "left behind");
-    fs::create_directories(unc + "/sales/sys/FILEOPS/BIN");
-    EXPECT_TRUE(data.RemoveAll().ok());
-  }
-  EXPECT_FALSE(fs::exists(unc + "/fs2/SYS/FILEOPS/xferTemp"));
-  EXPECT_TRUE(fs::exists(unc + "/fs2/SYS/FILEOPS/TRAN"));
-  EXPECT_FALSE(fs::exists(unc + "/sales/sys/FILEOPS/xferTemp"));
-  EXPECT_TRUE(fs::is_directory(unc + "/sales/sys/FILEOPS/BIN"));
-  EXPECT_TRUE(fs::exists(xfer_));  // the primary's data-file directory stays
-  EXPECT_FALSE(fs::exists(xfer_ + "/" + stem));
-}
-
 }  // namespace
 }  // namespace orv::broker::tool
