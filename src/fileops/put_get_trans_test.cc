@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "diag/trace_testing.h"
 #include "fileops/file_trans.h"
 #include "fileops/fileops_testing.h"
 #include "fileops/put_registry.h"
@@ -270,6 +271,7 @@ TEST_F(PutGetTest, PutAnswersBlockByBlock) {
 
 TEST_F(PutGetTest, DestroyedSequencesConfirmWhatTheyOwe) {
   nodes.Add(0x1A, "FS1");
+  diag::testing::TraceCapture capture(&env, "0x2", "0x4000");
   {
     // Unloaded before the end: 42 for every block.
     OrvFilePutTranQ registry;
@@ -281,6 +283,10 @@ TEST_F(PutGetTest, DestroyedSequencesConfirmWhatTheyOwe) {
     AddBlock(*sequence, {1, {}, "A", "A", 0, kStamp, {}});
     AddBlock(*sequence, {1, {}, "B", "B", 0, kStamp, {}});
   }
+  const std::string trace = capture.Stop();
+  EXPECT_NE(trace.find("\nExit:  OrvFilePutTranQ::-OrvFilePutTranQ.\n       Total transactions discarded= 1"),
+            std::string::npos)
+      << trace;
   ASSERT_EQ(services.delivered.size(), 2u);
   for (void* b : services.delivered) {
     EXPECT_EQ(HeaderReturnCode(b), protocol::ORV_PUT_END_MISSING);
