@@ -23,10 +23,15 @@ uint32_t ResolveSystem(const command::HandlerContext& context, uint32_t systemId
   return context.topology->resolveSystem(systemId, out, true);
 }
 
-uint32_t ResolveTargets(const command::HandlerContext& context, const protocol::TargetDescriptor& targets,
+// The resolution of the target descriptor of `req`; 17 when the descriptor does
+// not fit in the request.
+template <typename Req>
+uint32_t ResolveTargets(const command::HandlerContext& context, const Req& req,
                         std::unique_ptr<discovery::TargetArray>* out) {
+  protocol::TargetDescriptor descriptor;
+  if (!req.targetSystems(&descriptor)) return protocol::ORV_INVALID_PARAMETER;
   if (context.topology == nullptr) return protocol::ORV_PROVIDER_ACCESS_ERROR;
-  return context.topology->resolveTargets(targets, out, true);
+  return context.topology->resolveTargets(descriptor, out, true);
 }
 
 // "\nEnter: Name::Name" and "\nExit:  Name::Name" around a handler's constructor.
@@ -87,6 +92,14 @@ bool EngineRuns(const command::HandlerContext& context) {
   return context.engine != nullptr && context.engine->running();
 }
 
+// Queues a put; when the engine refuses it, its confirmations go out at once with 2.
+void QueuePut(OrvTranEngine* engine, std::unique_ptr<OrvFilePutTran> put) {
+  OrvFilePutTran* raw = put.get();
+  std::unique_ptr<OrvTran> tran = std::move(put);
+  if (engine != nullptr && engine->Enqueue(&tran)) return;
+  raw->DeliverOwed(protocol::ORV_GENERAL_FAILURE);
+}
+
 }  // namespace
 
 // --- gets --------------------------------------------------------------------------
@@ -94,10 +107,8 @@ bool EngineRuns(const command::HandlerContext& context) {
 OrvFileGet::OrvFileGet(const void* block, const command::HandlerContext& context) {
   HandlerTrace trace("OrvFileGet");
   if (!StartBlocks(block, &req_, &cnf_)) return;
-  protocol::TargetDescriptor descriptor;
-  uint32_t code = protocol::ORV_INVALID_PARAMETER;
   std::unique_ptr<discovery::TargetArray> targets;
-  if (req_->targetSystems(&descriptor)) code = ResolveTargets(context, descriptor, &targets);
+  const uint32_t code = ResolveTargets(context, *req_, &targets);
   Submit("OrvFileGet", code, context,
          [&] { return std::make_unique<OrvFileGetTran>(*targets, *context.config, req_, cnf_); });
 }
@@ -129,10 +140,8 @@ OrvFilePut::OrvFilePut(const void* block, const command::HandlerContext& context
     ready_ = 0;
     return;
   }
-  protocol::TargetDescriptor descriptor;
-  uint32_t code = protocol::ORV_INVALID_PARAMETER;
   std::unique_ptr<discovery::TargetArray> targets;
-  if (req_->targetSystems(&descriptor)) code = ResolveTargets(context, descriptor, &targets);
+  uint32_t code = ResolveTargets(context, *req_, &targets);
   if (code == protocol::ORV_SUCCESS && !EngineRuns(context)) code = protocol::ORV_GENERAL_FAILURE;
   if (code != protocol::ORV_SUCCESS) {
     Refuse("OrvFilePut", code);
@@ -163,19 +172,14 @@ void OrvFilePut::Dispatched() {
   if (!single_) return;
   std::unique_ptr<OrvFilePutTran> single = std::move(single_);
   single->AddPutBlock(std::move(self), *req_, cnf_);
-  std::unique_ptr<OrvTran> tran = std::move(single);
-  if (engine != nullptr && engine->Enqueue(&tran)) return;
-  // Refused after all: the block's confirmation goes out at once with 2.
-  static_cast<OrvFilePutTran*>(tran.get())->DeliverOwed(protocol::ORV_GENERAL_FAILURE);
+  QueuePut(engine, std::move(single));
 }
 
 OrvFilePutBegin::OrvFilePutBegin(const void* block, const command::HandlerContext& context) {
   HandlerTrace trace("OrvFilePutBegin");
   if (!StartBlocks(block, &req_, &cnf_)) return;
-  protocol::TargetDescriptor descriptor;
-  uint32_t code = protocol::ORV_INVALID_PARAMETER;
   std::unique_ptr<discovery::TargetArray> targets;
-  if (req_->targetSystems(&descriptor)) code = ResolveTargets(context, descriptor, &targets);
+  uint32_t code = ResolveTargets(context, *req_, &targets);
   // Without a running engine the sequence could never be sent: no handle is used.
   if (code == protocol::ORV_SUCCESS && (!EngineRuns(context) || context.putTrans == nullptr))
     code = protocol::ORV_GENERAL_FAILURE;
@@ -218,9 +222,7 @@ void OrvFilePutEnd::Dispatched() {
     return;
   }
   sequence->SetPutEnd(std::move(self));
-  std::unique_ptr<OrvTran> tran = std::move(sequence);
-  if (engine != nullptr && engine->Enqueue(&tran)) return;
-  static_cast<OrvFilePutTran*>(tran.get())->DeliverOwed(protocol::ORV_GENERAL_FAILURE);
+  QueuePut(engine, std::move(sequence));
 }
 
 // --- one system ------------------------------------------------------------------
@@ -270,10 +272,8 @@ OrvFileDelete::OrvFileDelete(const void* block, const command::HandlerContext& c
 OrvExecRemote::OrvExecRemote(const void* block, const command::HandlerContext& context) {
   ORV_TRACE(kHandlerLevel, kExecCategory, "\nOrvExecRemote constructed.");
   if (!StartBlocks(block, &req_, &cnf_)) return;
-  protocol::TargetDescriptor descriptor;
-  uint32_t code = protocol::ORV_INVALID_PARAMETER;
   std::unique_ptr<discovery::TargetArray> targets;
-  if (req_->targetSystems(&descriptor)) code = ResolveTargets(context, descriptor, &targets);
+  const uint32_t code = ResolveTargets(context, *req_, &targets);
   Submit("OrvExecRemote", code, context,
          [&] { return std::make_unique<OrvExecRemoteTran>(*targets, *context.config, req_, cnf_); });
 }
