@@ -1,5 +1,8 @@
 #include "alerts/alert_handler.h"
 
+#include "alerts/alert.h"
+#include "alerts/alert_delivery.h"
+#include "alerts/alert_type_table.h"
 #include "diag/trace.h"
 #include "protocol/layout.h"
 
@@ -10,7 +13,9 @@ void HandleAlertRecord(const command::HandlerContext& context, protocol::ByteVie
   ORV_TRACE(0x1, 0x800, "\nProvAlrt()");
   uint32_t kind = 0;
   if (!rec::kKind.Get(record, &kind) || kind != rec::kKindIntelAms) return;
-  // Conversion into an indication and delivery to the subscribers come here.
+  if (!context.alertTypes) return;  // the provider has no alert types: nobody subscribed
+  const IntelAmsAlert alert(record.Sub(rec::kAlertData, rec::kAlertDataSize));
+  DeliverAlert(alert, *context.alertTypes, context.alertSources, context.callbacks);
 }
 
 }  // namespace orv::alerts

@@ -32,6 +32,8 @@ class AlertTypeTable;
 
 namespace orv::command {
 
+class AlertSourceLookup;
+class CallbackDelivery;
 class ProviderConfig;
 
 // String resources are loaded into buffers of this size (so at most 255 characters).
@@ -47,6 +49,11 @@ struct HandlerContext {
   // The open put-handle sequences (main thread only).
   fileops::OrvFilePutTranQ* putTrans = nullptr;
   alerts::AlertTypeTable* alertTypes = nullptr;
+  // Finds the system an alert comes from (the topology object).
+  AlertSourceLookup* alertSources = nullptr;
+  // The frame's delivery of provider-originated blocks to broker callbacks,
+  // and its table of registered callback references.
+  CallbackDelivery* callbacks = nullptr;
 
   // String resource `id` of the module; "" when it has none.
   std::string ResourceString(uint32_t id) const;

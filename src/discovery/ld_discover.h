@@ -22,6 +22,7 @@
 #include "discovery/ld_topo.h"
 #include "discovery/machine_directory.h"
 #include "discovery/target_collector.h"
+#include "command/alert_source_lookup.h"
 #include "command/disc_callback.h"
 #include "platform/automation.h"
 #include "platform/env.h"
@@ -41,7 +42,7 @@ struct ConsoleObjects {
   platform::DispatchPtr nodeCollection;  // Desktop Manager, the main thread's
 };
 
-class LDdiscover {
+class LDdiscover : public command::AlertSourceLookup {
  public:
   // Loads the group store, then the system store; creates "Orv2LdOleMutex"
   // owned, walks the console once without giving IDs (warm-up) and releases it.
@@ -50,7 +51,7 @@ class LDdiscover {
   LDdiscover(ConsoleObjects console, MachineDirectory* machines, const std::string& groupFile,
              const std::string& systemFile, platform::Env* env = nullptr);
   // Saves the system store, then the group store.
-  virtual ~LDdiscover();
+  ~LDdiscover() override;
   LDdiscover(const LDdiscover&) = delete;
   LDdiscover& operator=(const LDdiscover&) = delete;
 
@@ -66,7 +67,7 @@ class LDdiscover {
   uint32_t resolveSystem(uint32_t systemId, std::unique_ptr<TargetArray>* out, bool checkUser);
   // The system ID of an alert source text (" DID:<hex machine ID>" or a system
   // name); 0 when nothing matches.
-  uint32_t systemIdForAlertSource(const std::string& text);
+  uint32_t systemIdForAlertSource(const std::string& text) override;
 
   LDtopo& groups() { return groups_; }
   LDtopo& systems() { return systems_; }

@@ -1,5 +1,6 @@
 #include "frame/command_table.h"
 
+#include "alerts/alert_commands.h"
 #include "discovery/disc_commands.h"
 #include "frame/languages.h"
 #include "fileops/file_commands.h"
@@ -31,6 +32,10 @@ constexpr Dispatcher kLanguage{"\nProvLang()", 0x100, "\n\tLanguage commandID %d
 
 // The commands served: subsystem, command, handler class, whether it reads its body.
 const CommandEntry kCommands[] = {
+    Serve<alerts::OrvIndicationEnumerate>(ORV_REQUIRED_SUBSYSTEM, ORV_INDICATION_ENUMERATE, "OrvIndicationEnumerate",
+                                          Body::kNotRead),
+    Serve<alerts::OrvIndicationSubscribe>(ORV_REQUIRED_SUBSYSTEM, ORV_INDICATION_SUBSCRIBE, "OrvIndicationSubscribe",
+                                          Body::kRead),
     Serve<OrvGetSupportedLanguages>(ORV_REQUIRED_SUBSYSTEM, ORV_GET_SUPPORTED_LANGUAGES, "OrvGetSupportedLanguages",
                                     Body::kNotRead),
     Serve<OrvSetResponseLanguage>(ORV_REQUIRED_SUBSYSTEM, ORV_SET_RESPONSE_LANGUAGE, "OrvSetResponseLanguage",

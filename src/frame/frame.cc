@@ -126,6 +126,7 @@ void Frame::InitialiseProvider() {
     provider_ = std::make_unique<Provider>(module_, *config_,
                                            [this](uint32_t callbackRef, void* block) { Deliver(callbackRef, block); });
     handlerContext_ = provider_->handlerContext();
+    handlerContext_.callbacks = this;  // indications go through the frame's callback contract
     initResult_.store(provider_->status(), std::memory_order_release);
   } catch (const std::exception& e) {
     // What was made is taken down again (in reverse order) as the exception

@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 
+#include "command/callback_delivery.h"
 #include "command/handler_context.h"
 #include "command/provider_config.h"
 #include "diag/event_log.h"
@@ -37,7 +38,7 @@ inline constexpr uint32_t kResourceCopyright = 2000;
 inline constexpr uint32_t kResourceVendor = 2001;
 inline constexpr uint32_t kResourceProduct = 2003;
 
-class Frame {
+class Frame : public command::CallbackDelivery {
  public:
   // Library attach: false refuses the load (nothing is left running).
   static bool Attach(platform::ModuleHandle module);
@@ -55,7 +56,8 @@ class Frame {
   // names, under the callback contract: a result of 0 frees the block at once,
   // any other leaves it with the broker. An unknown reference is never called:
   // the block is freed and the fact traced.
-  void Deliver(uint32_t callbackRef, void* block);
+  void Deliver(uint32_t callbackRef, void* block) override;
+  bool IsRegistered(uint32_t callbackRef) const override { return callbacks_.Resolve(callbackRef) != nullptr; }
 
   // The queue mutex guarding the transaction queue.
   bool WaitQueueMutex() { return queueMutex_ && queueMutex_->Wait(); }

@@ -91,6 +91,7 @@ command::HandlerContext Provider::handlerContext() const {
   c.engine = engine_.get();
   c.putTrans = putTrans_.get();
   c.alertTypes = context_ ? context_->alertTypes() : nullptr;
+  c.alertSources = c.topology;
   return c;
 }
 

@@ -454,8 +454,12 @@ inline constexpr uint32_t kSize = 20;
 namespace cooked_value {
 inline constexpr Field<uint32_t> kType{0};
 inline constexpr uint32_t kValue = 4;
-inline constexpr uint32_t kFixedKindSize = 32;
+inline constexpr uint32_t kFixedKindSize = 32;  // ULONG, USHORT, QUAD, FLOAT, DOUBLE, DATETIME
 inline constexpr uint32_t kUCharSize = 34;
+inline constexpr uint32_t kStringBaseSize = 32;  // + the counted string, which lies at kValue
+inline constexpr Field<uint32_t> kOctetCount{4};
+inline constexpr uint32_t kOctets = 8;
+inline constexpr uint32_t kOctetBaseSize = 36;  // + the octets
 }  // namespace cooked_value
 }  // namespace alert
 
