@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "protocol/strings.h"
@@ -65,6 +66,8 @@ struct SubscriptionRequest {
 class AlertTypeTable {
  public:
   AlertTypeTable();
+  // A table of other types (tests).
+  explicit AlertTypeTable(std::vector<AlertTypeEntry> entries) : entries_(std::move(entries)) {}
   AlertTypeTable(const AlertTypeTable&) = delete;
   AlertTypeTable& operator=(const AlertTypeTable&) = delete;
 
