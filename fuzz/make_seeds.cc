@@ -3,9 +3,9 @@
 // of every command of every subsystem, the provider's own confirmations of them
 // and blocks laid out as confirmations of the other subsystems, the provider's
 // information block, identifier store files, the example landscape's console
-// and inventory files, find patterns with names, and the agent's command files
-// (landesk/agent/testdata). Seeds are named "seed-<what>"; inputs the fuzzers
-// found keep the names libFuzzer gave them.
+// and inventory files, find patterns with names, the agent's command files
+// (landesk/agent/testdata) and AMS alerts. Seeds are named "seed-<what>";
+// inputs the fuzzers found keep the names libFuzzer gave them.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "alerts/alert_testing.h"
 #include "command/handler_context.h"
 #include "frame/frame.h"
 #include "fuzz/fuzz_support.h"
@@ -275,6 +276,36 @@ void Wildcards() {
   Write("wildcard", "no-name", "*", 1);
 }
 
+// AMS alerts as the alert hook sends them: every kind of field the conversion
+// treats on its own, a predicated type, a cut-short field and an empty alert.
+void AmsAlerts() {
+  using alerts::testing::AmsAlert;
+  using alerts::testing::Text;
+  const std::string ipx("\x00\x00\x00\x01\x00\xA0\x24\x12\x34\x56\x04\x51", 12);
+  const struct {
+    const char* name;
+    std::string alert;
+  } alerts[] = {
+      {"every-kind",
+       AmsAlert({{1, Text("PC-1")}, {3, Text(" DID:1a")}, {4, std::string("\x34\x12", 2)}, {5, Text("Disk Full")},
+                 {6, Text("Inventory")}, {16, Text("x")}, {109, Text("3")}, {301, Text("SRV")},
+                 {0x2004, Text("10:11:12")}, {0x2005, Text(" 16/12/2026")}, {0x2011, Text("Critical")},
+                 {0x4000, std::string("\x00\xA0\x24\x12\x34\x56", 6)}, {0x4001, ipx},
+                 {0x4002, std::string("\xC0\xA8\x01\x0A", 4)}, {0x4003, std::string(6, '\x01')}})},
+      {"printer-ready", AmsAlert({{6, Text("Printer Manager")}, {5, Text("Printer Ready")}, {0x2011, Text("Normal")}})},
+      {"short-payloads", AmsAlert({{4, "\x01"}, {0x4002, "\x01\x02"}, {0x2005, Text("1/2")}, {0x2004, Text("1")}})},
+      {"empty", AmsAlert({})},
+  };
+  for (const auto& a : alerts) Write("ams_alert", a.name, a.alert.data(), a.alert.size());
+  // A field that runs past the 640 bytes, and a length byte below 2.
+  std::string past(kAmsAlertSize, 'x');
+  past[0] = 3;
+  past[1] = past[257] = past[513] = static_cast<char>(255);
+  Write("ams_alert", "field-past-the-end", past.data(), past.size());
+  const std::string tiny = std::string("\x03\x01\x05", 3);
+  Write("ams_alert", "length-below-two", tiny.data(), tiny.size());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -301,6 +332,7 @@ int main(int argc, char** argv) {
   IdStores();
   AttributeRequests();
   Wildcards();
+  AmsAlerts();
   const std::string landscape = fuzz::SourceDir() + "/examples/landscape/";
   const std::string console = ReadFile(landscape + "console.json");
   Write("console_model", "example-landscape", console.data(), console.size());
