@@ -202,6 +202,33 @@ TEST_F(FrameE2eTest, ALanguageStringOutsideTheBlockIsAnInvalidParameter) {
   }
 }
 
+// The indication commands answer at once: the 22 alert types, and a
+// subscription that names the broker's registered callback (any other is 41).
+TEST_F(FrameE2eTest, AlertTypesAreEnumeratedAndSubscribedTo) {
+  broker::Exchange x;
+  ASSERT_TRUE(Exchange(protocol::IndicationEnumerateRequest().Finish(), &x));
+  auto block = protocol::BlockView::Parse(View(x.confirmation));
+  ASSERT_TRUE(block);
+  EXPECT_EQ(block->header().returnCode, 0u);
+  EXPECT_EQ(protocol::layout::alert::enumerate::kNumAlerts.GetOr(block->subfunction()), 22u);
+
+  namespace cnf = protocol::layout::alert::subscribe_cnf;
+  const struct {
+    uint32_t callback;
+    uint32_t result;
+  } cases[] = {{host_.callbackRef(), 0}, {host_.callbackRef() + 100, 41}, {0, 41}};
+  for (const auto& c : cases) {
+    broker::Exchange s;
+    ASSERT_TRUE(Exchange(protocol::IndicationSubscribeRequest(1 | 0x80000000u, c.callback, "IntelAMSV1", 1, "")
+                             .Finish(),
+                         &s));
+    auto answer = protocol::BlockView::Parse(View(s.confirmation));
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->header().returnCode, 0u);
+    EXPECT_EQ(cnf::kResultCode.GetOr(answer->subfunction()), c.result) << c.callback;
+  }
+}
+
 TEST_F(FrameE2eTest, UnsupportedCommandsGetNoConfirmation) {
   ::testing::internal::CaptureStdout();
   const bool resetUnanswered = NotConfirmed(

@@ -1,5 +1,6 @@
 #include "alerts/alert.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 

@@ -1,5 +1,7 @@
 #include "alerts/alert_commands.h"
 
+#include <algorithm>
+
 #include "command/callback_delivery.h"
 #include "protocol/ids.h"
 #include "protocol/layout.h"
