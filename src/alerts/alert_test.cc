@@ -71,7 +71,7 @@ TEST(IntelAmsAlert, EmptyAlertHasUnknownNamesAndAnEmptyList) {
 
 TEST(IntelAmsAlert, UidIsApplicationAndEventName) {
   struct Case {
-    std::vector<testing::AmsFieldSpec> fields;
+    std::vector<testing::AmsFieldBytes> fields;
     std::u16string uid;
   } cases[] = {
       {{{5, Text("Printer Ready")}, {6, Text("Printer Manager")}}, u"Printer Manager.Printer Ready"},
@@ -99,7 +99,7 @@ TEST(IntelAmsAlert, TopologyFromLocationThenAlertServer) {
   FakeSources sources({{"PC-1", 11}, {"SRV", 22}});
   struct Case {
     const char* what;
-    std::vector<testing::AmsFieldSpec> fields;
+    std::vector<testing::AmsFieldBytes> fields;
     uint32_t id;
   } cases[] = {
       {"location known", {{3, Text("PC-1")}, {301, Text("SRV")}}, 11},
@@ -181,7 +181,7 @@ TEST(IntelAmsAlert, CookedElementsOfEachFieldKind) {
 TEST(IntelAmsAlert, ShortPayloadsAndDateTextsGiveNoElement) {
   struct Case {
     const char* what;
-    std::vector<testing::AmsFieldSpec> fields;
+    std::vector<testing::AmsFieldBytes> fields;
     uint16_t count;
   } cases[] = {
       {"date without time", {{0x2005, Text(" 16/12/2026")}}, 0},

@@ -20,15 +20,15 @@
 
 namespace orv::alerts::testing {
 
-struct AmsFieldSpec {
+struct AmsFieldBytes {
   uint16_t id;
   std::string payload;
 };
 
 // A 640-byte AMS alert holding `fields` in order.
-inline std::string AmsAlert(const std::vector<AmsFieldSpec>& fields) {
+inline std::string AmsAlert(const std::vector<AmsFieldBytes>& fields) {
   std::string a(1, static_cast<char>(fields.size()));
-  for (const AmsFieldSpec& f : fields) {
+  for (const AmsFieldBytes& f : fields) {
     a.push_back(static_cast<char>(f.payload.size() + 2));
     a += f.payload;
     a.push_back(static_cast<char>(f.id & 0xFF));
