@@ -311,6 +311,7 @@ TEST_F(WindowTest, BusyOrDestroyedWindowNeverHoldsTheSender) {
   EXPECT_EQ(late.code(), Status::kUnavailable);
   EXPECT_LT(std::chrono::steady_clock::now() - start, milliseconds(3000));
   EXPECT_EQ(result, 0);
+  w.Stop();  // the window thread has finished destroying its window
   EXPECT_FALSE(fs::exists(SocketPath()));
   EXPECT_EQ(Send("after", &result).code(), Status::kNotFound);
   std::lock_guard<std::mutex> lock(seen_.mu);

@@ -399,6 +399,9 @@ Status DestroyMessageWindow(WindowHandle window) {
     w = it->second;
     r.windows.erase(it);
   }
+  // New senders find no window from here on; the lock is still ours, so the name
+  // cannot belong to another window yet.
+  ::unlinkat(w->dirFd, w->socketName.c_str(), 0);
   {
     std::lock_guard<std::mutex> lock(w->mu);
     w->stopping = true;
