@@ -23,8 +23,8 @@ class AmsAlertToolTest : public ::testing::Test {
   // so every run that reaches a window says --prefix.
   int Run(std::vector<std::string> args) {
     int exitCode = -1;
-    platform::ProcessSpec spec{ORV_AMSALERT, std::move(args), "", {{"ORV_PREFIX", prefix_.dir() + "/not-this"}}};
-    EXPECT_TRUE(platform::RunProcess(spec, &exitCode).ok());
+    platform::ProcessSpec program{ORV_AMSALERT, std::move(args), "", {{"ORV_PREFIX", prefix_.dir() + "/not-this"}}};
+    EXPECT_TRUE(platform::RunProcess(program, &exitCode).ok());
     return exitCode;
   }
   std::string File(const std::string& name, const std::string& content) {

@@ -348,11 +348,11 @@ TEST_F(WindowTest, SenderInAnotherProcess) {
   WindowThread w(&seen_);
   ASSERT_TRUE(w.Start().ok());
   int exitCode = -1;
-  ProcessSpec spec{fs::read_symlink("/proc/self/exe").string(),
+  ProcessSpec program{fs::read_symlink("/proc/self/exe").string(),
                    {"--gtest_filter=WindowChild.SendFromChild"},
                    "",
                    {{"ORV_WINDOW_TEST_CHILD", "1"}, {"ORV_PREFIX", prefix_.dir()}}};
-  ASSERT_TRUE(RunProcess(spec, &exitCode).ok());
+  ASSERT_TRUE(RunProcess(program, &exitCode).ok());
   EXPECT_EQ(exitCode, 0);
   std::lock_guard<std::mutex> lock(seen_.mu);
   ASSERT_EQ(seen_.calls, 1);
