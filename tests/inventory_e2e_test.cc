@@ -207,7 +207,7 @@ TEST(InventoryLandscapeScriptTest, ABuildWithoutLdinvIsRefused) {
   const std::string build = scratch.root() + "/build";
   fs::create_directories(build + "/lib");
   fs::create_directories(build + "/bin");
-  for (const char* lib : {"libOrv2Ld.so", "libLdConsole.so", "libwbtrv32.so"})
+  for (const char* lib : {"libOrv2Ld.so", "libLdConsole.so", "libwbtrv32.so", "libLdHook.so"})
     fs::create_symlink(BuildDir() + "/lib/" + lib, build + "/lib/" + lib);
   const std::string prefix = scratch.root() + "/prefix";
   std::string out;

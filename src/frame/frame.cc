@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "alerts/alert_handler.h"
+#include "alerts/alert_window.h"
 #include "command/block_memory.h"
 #include "diag/trace.h"
 #include "frame/dispatch.h"
@@ -20,6 +21,9 @@
 #include "protocol/strings.h"
 
 namespace orv::frame {
+
+static_assert(kMsgAlert == alerts::kMsgAlertRecord, "the alert window posts what the main thread takes");
+
 namespace {
 
 std::atomic<Frame*> g_frame{nullptr};

@@ -14,7 +14,8 @@ ProviderContext::ProviderContext(platform::ModuleHandle module, const ProviderCo
   ORV_TRACE(0x1, 0x40, "\nORV to LANDesk Provider Initializing");
   ORV_TRACE(0x2, 0x40, "\nProvider path is %s", config.moduleDirectory.c_str());
 
-  alertWindow_ = std::make_unique<alerts::AlertWindowThread>();
+  // The context is made on the main thread, which takes the alert records.
+  alertWindow_ = std::make_unique<alerts::AlertWindowThread>(platform::CurrentThreadId());
   if (alertWindow_->Start()) {
     diag::LogEvent(3107);
   } else {
