@@ -26,6 +26,13 @@ void AddName(json* j, uint32_t systemID, const SystemNames& names) {
   if (auto it = names.find(systemID); it != names.end()) (*j)["name"] = it->second;
 }
 
+// One system's result of a put block or a get: its ID, code, message and name.
+json SystemResultJson(const TransferResult& t, const SystemNames& names) {
+  json r{{"systemID", t.systemID}, {"returnCode", t.returnCode}, {"returnMessage", protocol::ReturnCodeMessage(t.returnCode)}};
+  AddName(&r, t.systemID, names);
+  return r;
+}
+
 // A list is shown when the systems answered (return code 0) or it holds something.
 bool ShowList(const FileAnswer& a) { return a.hasBody && (a.header.returnCode == 0 || !a.transfers.empty()); }
 
@@ -77,13 +84,7 @@ json PutBlockJson(const FileAnswer& a, const PutSent* file, const SystemNames& n
   if (file != nullptr) j["file"] = PutFileJson(*file);
   if (!ShowList(a)) return j;
   json systems = json::array();
-  for (const TransferResult& t : a.transfers) {
-    json r{{"systemID", t.systemID},
-           {"returnCode", t.returnCode},
-           {"returnMessage", protocol::ReturnCodeMessage(t.returnCode)}};
-    AddName(&r, t.systemID, names);
-    systems.push_back(std::move(r));
-  }
+  for (const TransferResult& t : a.transfers) systems.push_back(SystemResultJson(t, names));
   j["systems"] = std::move(systems);
   return j;
 }
@@ -184,10 +185,7 @@ json GetJson(const GetOutcome& o, const SystemNames& names) {
   if (!ShowList(a)) return j;
   json systems = json::array();
   for (const TransferResult& t : a.transfers) {
-    json r{{"systemID", t.systemID},
-           {"returnCode", t.returnCode},
-           {"returnMessage", protocol::ReturnCodeMessage(t.returnCode)}};
-    AddName(&r, t.systemID, names);
+    json r = SystemResultJson(t, names);
     if (t.returnCode == 0) AddFetched(&r, t.length, t.timeDate, SavedFor(o, t.systemID));
     systems.push_back(std::move(r));
   }

@@ -34,6 +34,11 @@ uint32_t ResolveTargets(const command::HandlerContext& context, const Req& req,
   return context.topology->resolveTargets(descriptor, out, true);
 }
 
+// The engine that would run a transaction is there and running.
+bool EngineRuns(const command::HandlerContext& context) {
+  return context.engine != nullptr && context.engine->running();
+}
+
 // "\nEnter: Name::Name" and "\nExit:  Name::Name" around a handler's constructor.
 class HandlerTrace {
  public:
@@ -53,7 +58,7 @@ FileCommand::~FileCommand() = default;
 
 template <typename MakeTran>
 void FileCommand::Submit(const char* name, uint32_t code, const command::HandlerContext& context, MakeTran makeTran) {
-  if (code == protocol::ORV_SUCCESS && (context.engine == nullptr || !context.engine->running()))
+  if (code == protocol::ORV_SUCCESS && !EngineRuns(context))
     code = protocol::ORV_GENERAL_FAILURE;  // no engine will ever run the transaction
   if (code != protocol::ORV_SUCCESS) {
     Refuse(name, code);
@@ -87,10 +92,6 @@ void FileCommand::Dispatched() {
 }
 
 namespace {
-
-bool EngineRuns(const command::HandlerContext& context) {
-  return context.engine != nullptr && context.engine->running();
-}
 
 // Queues a put; when the engine refuses it, its confirmations go out at once with 2.
 void QueuePut(OrvTranEngine* engine, std::unique_ptr<OrvFilePutTran> put) {
