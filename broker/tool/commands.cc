@@ -1,5 +1,6 @@
 #include "broker/tool/commands.h"
 
+#include "broker/tool/alert_args.h"
 #include "broker/tool/file_args.h"
 #include "broker/tool/target_args.h"
 #include "broker/tool/transfer_args.h"
@@ -251,6 +252,47 @@ const std::vector<Command> kCommands = {
      "argument may not be empty or hold a blank.\n"
      FILE_WAIT_HELP,
      RunExec, "--cwd= " ORV_TARGET_OPTIONS, /*argumentsEndOptions=*/true},
+    {"alerts", "", "list the alert types (ORV_INDICATION_ENUMERATE)",
+     "Sends ORV_INDICATION_ENUMERATE and shows the alert types the provider\n"
+     "delivers: for each its flags (COOKED, VALID TOPO, NON-PREDICATED), its\n"
+     "architecture (IntelAMSV1), its UID (\"Printer Manager.Printer Offline\") and its\n"
+     "label. The type \"*\" takes every alert of its architecture that no other type\n"
+     "takes.\n",
+     RunAlerts, ""},
+    {"subscribe", "[--cancel] [--code CODE] [--arch ARCH] [--raw | --flags F] [--non-predicated] [UID...]",
+     "subscribe to alert types, or cancel (ORV_INDICATION_SUBSCRIBE)",
+     "Sends ORV_INDICATION_SUBSCRIBE, one for each UID (as alerts lists them), or\n"
+     "one for every type when no UID is given, and shows each result code (0, or\n"
+     "37 no type of those flags, 38 no such architecture, 39 no such UID, 40 a code\n"
+     "the provider does not know, 41 a callback it does not know; any but 0 gives\n"
+     "exit status 1).\n"
+     "  --cancel         cancel the subscription instead\n"
+     "  --code CODE      the subscription code: subscribe (0, the default with a\n"
+     "                   UID), all (1), cancel (2), cancel-all (4), architecture (5),\n"
+     "                   cancel-architecture (6), or any number; without a UID the\n"
+     "                   default is all with --non-predicated\n"
+     "  --non-predicated add the type \"*\" (bit 31 of the code)\n"
+     "  --arch ARCH      the architecture (default IntelAMSV1)\n"
+     "  --raw            ask for the alert's 640 bytes instead of its cooked elements\n"
+     "                   (Alert Flags 0; the default is 0x1, COOKED)\n"
+     "  --flags F        send F as the Alert Flags\n"
+     "The provider keeps a subscription as long as it stays loaded, which for\n"
+     "orvbroker ends with the command: listen subscribes and then shows the\n"
+     "indications that come.\n",
+     RunSubscribe, ORV_SUBSCRIBE_OPTIONS},
+    {"listen", "[--count N] [subscribe's options] [UID...]", "subscribe and show the alerts that come (ORV_INDICATION_CALLBACK)",
+     "Subscribes as subscribe does (the result codes go to standard error, then\n"
+     "\"orvbroker: listening for indications\"), then shows each indication as it\n"
+     "arrives: its topology ID, flags, architecture, UID, label and severity, and\n"
+     "its cooked elements with their labels and values (or, for --raw, the length\n"
+     "of its alert data). With --json each indication is one line of JSON.\n"
+     "  --count N        stop after N indications\n"
+     "  --timeout MS     stop after MS milliseconds (exit status 3 when --count was\n"
+     "                   given and fewer came)\n"
+     "Without either it listens until it is stopped. Any subscription's result\n"
+     "code but 0 ends it at once with exit status 1. Raise an alert with amsalert:\n"
+     "  amsalert --application \"Printer Manager\" --event \"Printer Offline\"\n",
+     RunListen, "--count= " ORV_SUBSCRIBE_OPTIONS},
     {"help", "[COMMAND]", "show this help, or the help of one command", "Shows the help of COMMAND, or the list of commands.\n",
      RunHelp, ""},
 };

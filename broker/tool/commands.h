@@ -4,7 +4,8 @@
 // of its own (frame_commands.cc: info, languages, set-language, raw;
 // disc_commands.cc: the discovery commands; inv_commands.cc: the inventory
 // commands; file_commands.cc: the file and execute commands; transfer_commands.cc:
-// put, get and get-single) and adds its rows
+// put, get and get-single; alert_commands.cc: alerts, subscribe and listen) and
+// adds its rows
 // to the table in commands.cc.
 #ifndef ORV_BROKER_TOOL_COMMANDS_H_
 #define ORV_BROKER_TOOL_COMMANDS_H_
@@ -80,6 +81,11 @@ int RunExec(Context& ctx, const std::vector<std::string>& args);
 int RunPut(Context& ctx, const std::vector<std::string>& args);
 int RunGet(Context& ctx, const std::vector<std::string>& args);
 int RunGetSingle(Context& ctx, const std::vector<std::string>& args);
+
+// Handlers of the alert commands (alert_commands.cc).
+int RunAlerts(Context& ctx, const std::vector<std::string>& args);
+int RunSubscribe(Context& ctx, const std::vector<std::string>& args);
+int RunListen(Context& ctx, const std::vector<std::string>& args);
 
 }  // namespace orv::broker::tool
 
