@@ -766,5 +766,55 @@ TEST(OrvbrokerTreeE2eTest, RepeatedNamesEndTheWalk) {
   EXPECT_EQ(doe, 1u) << out;
 }
 
+// The alert commands: the types, subscriptions with their result codes, and a
+// listener that shows the alert amsalert raises while it waits.
+TEST_F(OrvbrokerE2eTest, AlertsSubscribeAndListen) {
+  std::string out;
+  EXPECT_EQ(Run("alerts", &out), 0);
+  EXPECT_NE(out.find("22 alert types"), std::string::npos) << out;
+  EXPECT_NE(out.find("0x00000003  IntelAMSV1  Printer Manager.Printer Offline"), std::string::npos) << out;
+
+  EXPECT_EQ(Run("subscribe 'Printer Manager.Printer Offline'", &out), 0);
+  EXPECT_EQ(out, "SUBSCRIBE \"Printer Manager.Printer Offline\" \"IntelAMSV1\" flags 0x00000001: return code 0 (Success)\n");
+  EXPECT_EQ(Run("--json subscribe 'Printer Manager.Printer Offline' 'Printer Manager.On Fire'", &out), 1);
+  nlohmann::json j = nlohmann::json::parse(out, nullptr, false);
+  ASSERT_FALSE(j.is_discarded()) << out;
+  ASSERT_EQ(j.size(), 2u) << out;
+  EXPECT_EQ(j[0]["resultCode"], 0);
+  EXPECT_EQ(j[1]["resultCode"], 39);
+  EXPECT_EQ(Run("subscribe --code 3", &out), 1);
+  EXPECT_EQ(Run("subscribe --arch OtherV2 --code architecture", &out), 1);
+  EXPECT_NE(out.find("return code 38"), std::string::npos) << out;
+  EXPECT_EQ(Run("subscribe --code sometimes", &out), 2);
+  EXPECT_EQ(Run("subscribe --raw --flags 1 X.Y", &out), 2);
+  EXPECT_EQ(Run("listen --count 0", &out), 2);
+
+  // Nothing comes: --count with --timeout is a time-out.
+  EXPECT_EQ(Run("--timeout 300 listen --count 1 'Printer Manager.Printer Error'", &out), 3);
+  EXPECT_EQ(out, "");
+
+  // A listener in the background; the alert is raised once it listens.
+  const std::string err = landscape_->prefix() + "/listen.err";
+  const std::string script =
+      ShellQuote(BuildDir() + "/bin/orvbroker") + " --prefix " + ShellQuote(landscape_->prefix()) +
+      " --json --timeout 20000 listen --count 1 'Printer Manager.Printer Error' 2>" + ShellQuote(err) +
+      " & L=$!; for i in $(seq 200); do grep -q 'listening for indications' " + ShellQuote(err) +
+      " && break; sleep 0.05; done; " + ShellQuote(BuildDir() + "/bin/amsalert") + " --prefix " +
+      ShellQuote(landscape_->prefix()) +
+      " --application 'Printer Manager' --event 'Printer Error' --severity Critical >/dev/null; wait $L";
+  EXPECT_EQ(RunCommand(script, &out), 0);
+  ASSERT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << "one JSON line: " << out;
+  j = nlohmann::json::parse(out, nullptr, false);
+  ASSERT_FALSE(j.is_discarded()) << out;
+  EXPECT_EQ(j["command"], "ORV_INDICATION_CALLBACK");
+  std::map<std::string, nlohmann::json> fields;
+  for (const auto& f : j["body"]) fields[f["label"]] = f["value"];
+  EXPECT_EQ(fields["Alert UID"], "Printer Manager.Printer Error") << out;
+  EXPECT_EQ(fields["Alert Severity"], 16) << out;
+  std::ifstream errText(err);
+  const std::string said((std::istreambuf_iterator<char>(errText)), std::istreambuf_iterator<char>());
+  EXPECT_NE(said.find("SUBSCRIBE \"Printer Manager.Printer Error\""), std::string::npos) << said;
+}
+
 }  // namespace
 }  // namespace orv::e2e
