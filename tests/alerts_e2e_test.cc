@@ -25,22 +25,12 @@ namespace {
 
 protocol::ByteView View(const std::vector<uint8_t>& b) { return protocol::ByteView(b.data(), b.size()); }
 
-class AlertsE2eTest : public LandscapeTest {
+class AlertsE2eTest : public TracedLandscapeTest {
  protected:
-  void SetUp() override {
-    ASSERT_FALSE(traceDir_.path().empty());
-    traceFile_ = traceDir_.File("trace.log");
-    setenv("ORV_DEBUG_TO_FILE", "1", 1);
-    setenv("ORV_DEBUG_FILENAME", traceFile_.c_str(), 1);
-    setenv("ORV_DEBUG_LEVEL", "0x1", 1);
-    setenv("ORV_DEBUG_CATEGORY", "0x800", 1);
-    LandscapeTest::SetUp();
-  }
-  void TearDown() override {
-    LandscapeTest::TearDown();
-    for (const char* v : {"ORV_DEBUG_TO_FILE", "ORV_DEBUG_FILENAME", "ORV_DEBUG_LEVEL", "ORV_DEBUG_CATEGORY"})
-      unsetenv(v);
-  }
+  // Milestones of the alert handling (ProvAlrt()).
+  const char* traceLevel() const override { return "0x1"; }
+  const char* traceCategory() const override { return "0x800"; }
+
   // The provider initialises on its first request: the alert window is made then.
   void Initialise() {
     broker::Exchange x;
@@ -56,10 +46,7 @@ class AlertsE2eTest : public LandscapeTest {
   size_t AlertsHandled(size_t atLeast) {
     size_t n = 0;
     for (int i = 0; i < 200; ++i) {
-      std::ifstream in(traceFile_);
-      std::stringstream s;
-      s << in.rdbuf();
-      const std::string trace = s.str();
+      const std::string trace = Trace();
       n = 0;
       for (size_t p = trace.find("\nProvAlrt()"); p != std::string::npos; p = trace.find("\nProvAlrt()", p + 1)) ++n;
       if (n >= atLeast) break;
@@ -68,9 +55,6 @@ class AlertsE2eTest : public LandscapeTest {
     return n;
   }
   std::string RunFile(const std::string& name) const { return landscape_->prefix() + "/run/" + name; }
-
-  orv::testing::ScopedTempDir traceDir_{"orv-alerts-trace"};
-  std::string traceFile_;
 };
 
 TEST_F(AlertsE2eTest, AlertsReachTheMainThreadUntilUnload) {

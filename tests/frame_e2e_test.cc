@@ -286,35 +286,13 @@ TEST_F(SecondConsoleNameE2eTest, ConsoleStartsUnderItsSecondName) {
 }
 
 // The trace as the language dispatcher writes it, to a file named by the environment.
-class TracedFrameE2eTest : public LandscapeTest {
+class TracedFrameE2eTest : public TracedLandscapeTest {
  protected:
-  void SetUp() override {
-    ASSERT_FALSE(traceDir_.path().empty());
-    traceFile_ = traceDir_.File("trace.log");
-    setenv("ORV_DEBUG_TO_FILE", "1", 1);
-    setenv("ORV_DEBUG_FILENAME", traceFile_.c_str(), 1);
-    setenv("ORV_DEBUG_LEVEL", level(), 1);
-    setenv("ORV_DEBUG_CATEGORY", "0x103", 1);
-    LandscapeTest::SetUp();
-  }
-  void TearDown() override {
-    LandscapeTest::TearDown();  // unloading ends the trace
-    for (const char* v : {"ORV_DEBUG_TO_FILE", "ORV_DEBUG_FILENAME", "ORV_DEBUG_LEVEL", "ORV_DEBUG_CATEGORY"})
-      unsetenv(v);
-  }
-  virtual const char* level() const = 0;
-  std::string Trace() {
-    std::ifstream in(traceFile_);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  orv::testing::ScopedTempDir traceDir_{"orv-frame-trace"};
-  std::string traceFile_;
+  const char* traceCategory() const override { return "0x103"; }
 };
 
 class DetailTraceE2eTest : public TracedFrameE2eTest {
-  const char* level() const override { return "0x3"; }
+  const char* traceLevel() const override { return "0x3"; }
 };
 
 TEST_F(DetailTraceE2eTest, LanguageRequestsAreDumped) {
@@ -327,7 +305,7 @@ TEST_F(DetailTraceE2eTest, LanguageRequestsAreDumped) {
 }
 
 class MilestoneTraceE2eTest : public TracedFrameE2eTest {
-  const char* level() const override { return "0x1"; }
+  const char* traceLevel() const override { return "0x1"; }
 };
 
 TEST_F(MilestoneTraceE2eTest, WithoutTheDetailLevelNothingIsDumped) {

@@ -140,6 +140,33 @@ void LandscapeTest::TearDown() {
   landscape_.reset();
 }
 
+namespace {
+constexpr const char* kTraceVariables[] = {"ORV_DEBUG_TO_FILE", "ORV_DEBUG_FILENAME", "ORV_DEBUG_LEVEL",
+                                           "ORV_DEBUG_CATEGORY"};
+}  // namespace
+
+void TracedLandscapeTest::SetUp() {
+  ASSERT_FALSE(traceDir_.path().empty());
+  traceFile_ = traceDir_.File("trace.log");
+  setenv("ORV_DEBUG_TO_FILE", "1", 1);
+  setenv("ORV_DEBUG_FILENAME", traceFile_.c_str(), 1);
+  setenv("ORV_DEBUG_LEVEL", traceLevel(), 1);
+  setenv("ORV_DEBUG_CATEGORY", traceCategory(), 1);
+  LandscapeTest::SetUp();
+}
+
+void TracedLandscapeTest::TearDown() {
+  LandscapeTest::TearDown();  // unloading ends the trace
+  for (const char* v : kTraceVariables) unsetenv(v);
+}
+
+std::string TracedLandscapeTest::Trace() const {
+  std::ifstream in(traceFile_);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
 bool LandscapeTest::Exchange(const std::vector<uint8_t>& request, broker::Exchange* out,
                              std::chrono::milliseconds timeout) {
   broker::SendOptions options;

@@ -10,7 +10,8 @@
 //
 // LandscapeTest is the GoogleTest fixture most end-to-end suites derive from:
 // SetUp makes the landscape that Options() asks for and loads the provider into
-// host_; TearDown unloads it before the landscape goes.
+// host_; TearDown unloads it before the landscape goes. TracedLandscapeTest does
+// the same with the provider's trace going to a file of the test's own.
 //
 // The build and source folders come from ORV_BUILD_DIR and ORV_SOURCE_DIR (CTest
 // sets both), else from the folders this test was configured with.
@@ -122,6 +123,23 @@ class LandscapeTest : public ::testing::Test {
 
   std::unique_ptr<Landscape> landscape_;
   broker::ProviderHost host_;
+};
+
+// A LandscapeTest whose provider traces to traceFile_ (through the ORV_DEBUG_*
+// variables, set before the load and removed after the unload) at the level and
+// in the categories the suite names.
+class TracedLandscapeTest : public LandscapeTest {
+ protected:
+  virtual const char* traceLevel() const = 0;
+  virtual const char* traceCategory() const = 0;
+
+  void SetUp() override;
+  void TearDown() override;
+  // What the trace file holds now.
+  std::string Trace() const;
+
+  orv::testing::ScopedTempDir traceDir_{"orv-e2e-trace"};
+  std::string traceFile_;
 };
 
 }  // namespace orv::e2e
