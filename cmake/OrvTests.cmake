@@ -12,6 +12,14 @@ function(orv_test name)
   # Exported symbols let the platform find a test program's own string table.
   set_target_properties(${name} PROPERTIES ENABLE_EXPORTS ON)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest GTest::gtest_main Threads::Threads)
+  if(CMAKE_CROSSCOMPILING)
+    # Under Wine every process start costs about half a second: a cross build's
+    # program is one CTest test that runs all its cases (its output names each).
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}"
+                         ENVIRONMENT "ORV_BUILD_DIR=${CMAKE_BINARY_DIR};ORV_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+    return()
+  endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
   # Labels and environment go through an include file: list values given to
   # gtest_discover_tests(PROPERTIES ...) are flattened and lose their meaning.

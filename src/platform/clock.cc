@@ -1,4 +1,5 @@
-// The clock forms, from localtime_r and the host's time zone (TZ).
+// The clock forms, from the host's local time and time zone (clock_backend.h
+// gives the two things that differ between systems).
 //
 // The names of days and months are always the English ones of the C locale,
 // whatever the process's locale: the forms are read by programs as well as people.
@@ -11,6 +12,8 @@
 //                        is what the Windows runtime's "%#c" gives in the C locale.
 
 #include "platform/clock.h"
+
+#include "platform/clock_backend.h"
 
 #include <time.h>
 
@@ -43,7 +46,7 @@ LocalTime ToLocalTime(TimePoint t) {
   Split(t, &seconds, &millis);
   struct tm tm {};
   LocalTime lt;
-  if (localtime_r(&seconds, &tm) == nullptr) return lt;
+  if (!LocalCalendar(seconds, &tm)) return lt;
   lt.year = tm.tm_year + 1900;
   lt.month = tm.tm_mon + 1;
   lt.day = tm.tm_mday;
@@ -70,30 +73,6 @@ TimePoint FromLocalTime(const LocalTime& lt) {
   const time_t seconds = mktime(&tm);
   if (seconds == static_cast<time_t>(-1) && tm.tm_wday == -1) return TimePoint{};
   return Clock::from_time_t(seconds) + std::chrono::milliseconds(lt.millisecond);
-}
-
-int StandardOffsetMinutes() {
-  tzset();
-  // Mid-January and mid-July of this year: in a zone with daylight saving one of
-  // them is in standard time (January in the north, July in the south).
-  time_t now = time(nullptr);
-  struct tm tm {};
-  if (localtime_r(&now, &tm) == nullptr) return static_cast<int>(-timezone / 60);
-  int year = tm.tm_year;
-  for (int month : {0, 6}) {
-    struct tm probe {};
-    probe.tm_year = year;
-    probe.tm_mon = month;
-    probe.tm_mday = 15;
-    probe.tm_hour = 12;
-    probe.tm_isdst = -1;
-    time_t when = mktime(&probe);
-    struct tm local {};
-    if (when != static_cast<time_t>(-1) && localtime_r(&when, &local) != nullptr && local.tm_isdst == 0)
-      return static_cast<int>(local.tm_gmtoff / 60);
-  }
-  // Daylight saving all year long: the zone's declared standard offset.
-  return static_cast<int>(-timezone / 60);
 }
 
 std::string DateTimeString(TimePoint t) {

@@ -5,11 +5,12 @@
 //   ASSERT_FALSE(dir.path().empty());
 //   WriteSomething(dir.File("trace.log"));
 //
-// The folder is made by mkdtemp under the system's temporary folder (TMPDIR, else
-// /tmp) as "<prefix>-XXXXXX": the prefix says which test made it, the six
-// characters make it unique among all test programs running at the same time
-// (ctest -j), which a process id or a random number in the name does not.
-// The prefix is a plain name, without '/'.
+// The folder is made under the system's temporary folder (TMPDIR, else /tmp; TMP
+// or TEMP on Windows) as "<prefix>-XXXXXX": the prefix says which test made it,
+// the six random characters a name no other folder there has. Making a folder
+// fails when the name exists, in whatever process made it, so the folder is one
+// no other test program running at the same time (ctest -j) holds; a taken name
+// is followed by another. The prefix is a plain name, without '/'.
 //
 // When the folder cannot be made, path() is empty: a test ASSERTs on that before
 // it writes anything (File() of an empty folder would name a file in "/").
@@ -28,6 +29,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -41,10 +43,22 @@ class ScopedTempDir {
     std::error_code ec;
     const std::filesystem::path base = std::filesystem::temp_directory_path(ec);
     if (ec) return;
-    std::string pattern = (base / (std::string(prefix) + "-XXXXXX")).string();
-    if (::mkdtemp(pattern.data()) == nullptr) return;
-    path_ = std::move(pattern);
-    fsPath_ = path_;
+    static constexpr char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::random_device random;
+    std::uniform_int_distribution<size_t> pick(0, sizeof kChars - 2);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      std::string name = std::string(prefix) + "-";
+      for (int i = 0; i < 6; ++i) name += kChars[pick(random)];
+      const std::filesystem::path candidate = base / name;
+      if (std::filesystem::create_directory(candidate, ec)) {
+        std::filesystem::permissions(candidate, std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::replace, ec);
+        fsPath_ = candidate;
+        path_ = candidate.generic_string();
+        return;
+      }
+      if (ec) return;  // not a name taken: the folder cannot be made there
+    }
   }
   ~ScopedTempDir() { Remove(); }
 
