@@ -1,11 +1,15 @@
 // Processes: starting a program of the host and, when asked, waiting for it.
 //
-// The program is a host path (map a Windows path with ToHostPath first); it
-// may be a native program or a script with "#!". It is started by execve
-// itself: no search of PATH, no shell. The environment is the caller's with
-// `environment` set on top (ORV_PREFIX, say). The program gets none of the
-// caller's descriptors beyond standard error, no blocked signals and every
-// signal at its default action.
+// The program is a host path (map a Windows path with ToHostPath first). It is
+// started by its path itself: no search of PATH, no shell; every argument
+// reaches it as given. The environment is the caller's with `environment` set
+// on top (ORV_PREFIX, say). The program gets none of the caller's descriptors
+// or handles beyond the standard ones named below.
+//
+// POSIX (posix/process_posix.cc): fork and execve; a script needs its "#!"
+// line; no blocked signals, every signal at its default action.
+// Win32 (win32/process_win32.cc): CreateProcessW, the command line quoted as
+// the C runtime reads it back.
 #ifndef ORV_PLATFORM_PROCESS_H_
 #define ORV_PLATFORM_PROCESS_H_
 
@@ -25,9 +29,9 @@ struct ProcessSpec {
   std::vector<std::pair<std::string, std::string>> environment;
 };
 
-// Starts the program detached: its own session, standard input, output and
-// error on /dev/null, never waited for and never left a zombie; it outlives
-// the caller. NotFound when the program (or its "#!" interpreter, or the
+// Starts the program detached: its own session (POSIX) or process group
+// without a console (Win32), standard input, output and error on the null
+// device, never waited for and never left a zombie; it outlives the caller. NotFound when the program (or its "#!" interpreter, or the
 // working directory) is missing, Refused when it cannot be executed (no
 // permission, not a program, a folder); Ok only once the program runs.
 Status SpawnDetached(const ProcessSpec& spec);
@@ -39,7 +43,7 @@ struct ProcessUsage {
 
 // Runs the program and waits for it; *exitCode is its exit status (128 + the
 // signal when a signal ended it), -1 when it did not run. Its standard input
-// is /dev/null, its output and error the caller's. NotFound / Refused as
+// is the null device, its output and error the caller's. NotFound / Refused as
 // above; IoError when it cannot be waited for (a caller that ignores SIGCHLD).
 // `usage`, when given, gets what the program used (zero when it did not run).
 Status RunProcess(const ProcessSpec& spec, int* exitCode, ProcessUsage* usage = nullptr);

@@ -7,12 +7,19 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <string>
 #include <vector>
+
+#include <shellapi.h>
 
 #include "platform/clock.h"
 #include "platform/memory.h"
 #include "platform/mutex.h"
+#include "platform/process.h"
 #include "platform/queue_thread.h"
 #include "platform/terminal.h"
 #include "platform/thread.h"
@@ -159,6 +166,123 @@ TEST(Win32ClockTest, StandardOffsetIsTheZonesBias) {
   ASSERT_NE(::GetTimeZoneInformation(&tz), TIME_ZONE_ID_INVALID);
   EXPECT_EQ(StandardOffsetMinutes(), -static_cast<int>(tz.Bias + tz.StandardBias));
   EXPECT_EQ(CTimeString(TimePoint{}).size(), 24u);
+}
+
+// This program's own path, to run it again as a child.
+std::string SelfPath() {
+  wchar_t buf[MAX_PATH];
+  const DWORD n = ::GetModuleFileNameW(nullptr, buf, MAX_PATH);
+  std::string out;
+  for (DWORD i = 0; i < n; ++i) out += static_cast<char>(buf[i]);  // ASCII build paths
+  return out;
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The child's part of the process tests: writes its arguments after the filter
+// (one per line) and ORV_TEST_VAR to the file ORV_TEST_OUT names.
+TEST(Win32ProcessChild, WriteArguments) {
+  const char* outPath = std::getenv("ORV_TEST_OUT");
+  if (!outPath) GTEST_SKIP() << "run by the process tests";
+  int argc = 0;
+  wchar_t** argv = ::CommandLineToArgvW(::GetCommandLineW(), &argc);
+  std::ofstream out(outPath, std::ios::binary);
+  for (int i = 2; i < argc; ++i) {  // after the program and the filter
+    for (const wchar_t* p = argv[i]; *p; ++p) out << static_cast<char>(*p);
+    out << "\n";
+  }
+  const char* var = std::getenv("ORV_TEST_VAR");
+  out << "var=" << (var ? var : "(none)") << "\n";
+  ::LocalFree(argv);
+}
+
+class Win32ProcessTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char dir[MAX_PATH];
+    ASSERT_NE(::GetTempPathA(MAX_PATH, dir), 0u);
+    out_ = std::string(dir) + "orv-process-test-" + std::to_string(::GetCurrentProcessId()) + ".txt";
+  }
+  void TearDown() override { ::DeleteFileA(out_.c_str()); }
+  ProcessSpec Child(std::vector<std::string> args) const {
+    ProcessSpec spec;
+    spec.program = SelfPath();
+    spec.arguments = {"--gtest_filter=Win32ProcessChild.WriteArguments"};
+    for (auto& a : args) spec.arguments.push_back(std::move(a));
+    spec.environment = {{"ORV_TEST_OUT", out_}, {"ORV_TEST_VAR", "set on top"}};
+    return spec;
+  }
+  std::string out_;
+};
+
+TEST_F(Win32ProcessTest, ArgumentsAndEnvironmentReachTheProgramAsGiven) {
+  const std::vector<std::string> args = {"plain", "two words", "", "quote\"inside", "trailing\\",
+                                         "back\\\\slash\"q", "tab\there"};
+  int exitCode = -1;
+  ASSERT_TRUE(RunProcess(Child(args), &exitCode).ok());
+  EXPECT_EQ(exitCode, 0);
+  std::string expected;
+  for (const std::string& a : args) expected += a + "\n";
+  expected += "var=set on top\n";
+  EXPECT_EQ(ReadAll(out_), expected);
+}
+
+TEST_F(Win32ProcessTest, ExitCodesAndStartFailures) {
+  char system[MAX_PATH];
+  ASSERT_NE(::GetSystemDirectoryA(system, MAX_PATH), 0u);
+  int exitCode = -1;
+  ASSERT_TRUE(RunProcess({std::string(system) + "\\cmd.exe", {"/c", "exit", "3"}, "", {}}, &exitCode).ok());
+  EXPECT_EQ(exitCode, 3);
+
+  const struct {
+    ProcessSpec spec;
+    Status::Code code;
+  } failures[] = {
+      {{"C:\\no\\such\\program.exe", {}, "", {}}, Status::kNotFound},
+      {{std::string(system) + "\\cmd.exe", {}, "C:\\no\\such\\folder", {}}, Status::kNotFound},
+      {{std::string(system), {}, "", {}}, Status::kRefused},  // a folder
+  };
+  for (const auto& f : failures) {
+    exitCode = 7;
+    const Status s = RunProcess(f.spec, &exitCode);
+    EXPECT_EQ(s.code(), f.code) << f.spec.program << " in " << f.spec.workingDirectory << ": " << s.ToString();
+    EXPECT_EQ(exitCode, -1);
+  }
+  EXPECT_EQ(SpawnDetached(failures[0].spec).code(), Status::kNotFound);
+}
+
+TEST_F(Win32ProcessTest, DetachedProgramRunsOnItsOwn) {
+  ASSERT_TRUE(SpawnDetached(Child({"detached"})).ok());
+  std::string text;
+  for (int i = 0; i < 500 && text.find("var=") == std::string::npos; ++i) {
+    ::Sleep(20);
+    text = ReadAll(out_);
+  }
+  EXPECT_EQ(text, "detached\nvar=set on top\n");
+  ::Sleep(100);  // the child has closed the file before TearDown removes it
+}
+
+// True under Wine (its ntdll exports wine_get_version).
+bool UnderWine() {
+  HMODULE ntdll = ::GetModuleHandleA("ntdll.dll");
+  return ntdll && ::GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+TEST_F(Win32ProcessTest, PeakResidentSizeOfAnEndedProgram) {
+  if (UnderWine())
+    GTEST_SKIP() << "Wine keeps the memory counters of an ended process only now and then (docs/windows.md)";
+  int exitCode = -1;
+  ProcessUsage usage;
+  ASSERT_TRUE(RunProcess(Child({}), &exitCode, &usage).ok());
+  EXPECT_GT(usage.peakResidentBytes, 0u);
+}
+
+TEST(Win32ProcessIdTest, SelfUsageAndId) {
+  EXPECT_EQ(CurrentProcessId(), static_cast<uint32_t>(::GetCurrentProcessId()));
+  EXPECT_GT(SelfUsage().peakResidentBytes, 0u);
 }
 
 }  // namespace
