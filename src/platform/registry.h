@@ -1,4 +1,6 @@
-// The registry, read-only, from the REGEDIT4 text file "$ORV_PREFIX/system.reg".
+// The registry, read-only. On POSIX it is the REGEDIT4 text file
+// "$ORV_PREFIX/system.reg"; on Win32 the system's own (values in the order the
+// system enumerates them; the file rules below are the POSIX backend's).
 //
 //   REGEDIT4
 //
@@ -37,7 +39,8 @@ struct RegistryValue {
   uint32_t dword() const;
 };
 
-// The path of the registry file: "$ORV_PREFIX/system.reg".
+// The path of the registry file: "$ORV_PREFIX/system.reg"; empty on Win32,
+// where the registry is no file.
 std::string RegistryFilePath();
 
 class RegistryKey {

@@ -20,6 +20,7 @@
 #include "platform/memory.h"
 #include "platform/mutex.h"
 #include "platform/process.h"
+#include "platform/registry.h"
 #include "platform/queue_thread.h"
 #include "platform/terminal.h"
 #include "platform/thread.h"
@@ -263,6 +264,64 @@ TEST_F(Win32ProcessTest, DetachedProgramRunsOnItsOwn) {
   }
   EXPECT_EQ(text, "detached\nvar=set on top\n");
   ::Sleep(100);  // the child has closed the file before TearDown removes it
+}
+
+// Values written with the system's calls, read back through RegistryKey.
+class Win32RegistryTest : public ::testing::Test {
+ protected:
+  static constexpr const char* kKey = "Software\\OrvWin32RegistryTest";
+  static constexpr const char* kClass = "Software\\Classes\\OrvWin32RegistryTest.Class";
+  void TearDown() override {
+    ::RegDeleteTreeA(HKEY_LOCAL_MACHINE, kKey);
+    ::RegDeleteKeyA(HKEY_LOCAL_MACHINE, kKey);
+    ::RegDeleteTreeA(HKEY_LOCAL_MACHINE, kClass);
+    ::RegDeleteKeyA(HKEY_LOCAL_MACHINE, kClass);
+  }
+  static void Set(const char* path, const char* name, DWORD type, const void* data, DWORD size) {
+    HKEY key = nullptr;
+    ASSERT_EQ(::RegCreateKeyExA(HKEY_LOCAL_MACHINE, path, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    ASSERT_EQ(::RegSetValueExA(key, name, 0, type, static_cast<const BYTE*>(data), size), ERROR_SUCCESS);
+    ::RegCloseKey(key);
+  }
+};
+
+TEST_F(Win32RegistryTest, ValuesOfEveryTypeAndTheClassesView) {
+  const char text[] = "C:\\LANDesk\\Database";
+  const DWORD timeout = 0xE10;
+  const BYTE bytes[] = {1, 2, 0, 3};
+  Set(kKey, "Database Directory", REG_SZ, text, sizeof text);
+  Set(kKey, "FileOps Timeout", REG_DWORD, &timeout, sizeof timeout);
+  Set(kKey, "Blob", REG_BINARY, bytes, sizeof bytes);
+  Set(kKey, nullptr, REG_SZ, "default", 8);
+
+  RegistryKey key;
+  ASSERT_TRUE(RegistryKey::Open(Hive::kLocalMachine, kKey, &key).ok());
+  EXPECT_EQ(key.valueCount(), 4u);
+  RegistryValue v;
+  ASSERT_TRUE(key.QueryValue("Database Directory", &v));
+  EXPECT_EQ(v.type, platform::REG_SZ);
+  EXPECT_EQ(v.text(), text);
+  EXPECT_EQ(v.data, std::string(text, sizeof text)) << "the text with its NUL";
+  ASSERT_TRUE(key.QueryValue("FileOps Timeout", &v));
+  EXPECT_EQ(v.type, platform::REG_DWORD);
+  EXPECT_EQ(v.dword(), 0xE10u);
+  ASSERT_TRUE(key.QueryValue("Blob", &v));
+  EXPECT_EQ(v.data, std::string("\x01\x02\x00\x03", 4));
+  ASSERT_TRUE(key.QueryValue("", &v));
+  EXPECT_EQ(v.text(), "default");
+  EXPECT_FALSE(key.QueryValue("database directory", &v)) << "value names are matched exactly";
+  size_t n = 0;
+  while (key.EnumValue(static_cast<uint32_t>(n), &v)) ++n;
+  EXPECT_EQ(n, 4u);
+
+  Set(kClass, nullptr, REG_SZ, "a class", 8);
+  ASSERT_TRUE(RegistryKey::Open(Hive::kClassesRoot, "OrvWin32RegistryTest.Class", &key).ok());
+  ASSERT_TRUE(key.QueryValue("", &v));
+  EXPECT_EQ(v.text(), "a class");
+
+  EXPECT_EQ(RegistryKey::Open(Hive::kLocalMachine, "Software\\No\\Such\\Key", &key).code(), Status::kNotFound);
+  EXPECT_EQ(key.valueCount(), 0u);
 }
 
 // True under Wine (its ntdll exports wine_get_version).

@@ -1,5 +1,5 @@
 // <windows.h> for the Win32 backend. The platform's interface uses the Win32
-// names (GetMessage, PostThreadMessage, LoadLibrary, WM_QUIT ...) for its own
+// names (GetMessage, PostThreadMessage, LoadLibrary, WM_QUIT, REG_SZ ...) for its own
 // functions and constants, which <windows.h> defines as macros; they are
 // undefined here, so every backend file includes this before any platform
 // header and calls the system's functions by their explicit names
@@ -25,5 +25,8 @@
 #undef LoadString
 #undef WM_QUIT
 #undef WM_COPYDATA
+#undef REG_SZ
+#undef REG_BINARY
+#undef REG_DWORD
 
 #endif  // ORV_PLATFORM_WIN32_WIN32_H_
