@@ -5,15 +5,18 @@ JOBS ?= $(shell nproc)
 BUILD ?= build
 # What the demo needs: the provider, the stand-ins and the tools (no GoogleTest).
 DEMO_PACKAGES := cmake ninja-build g++ nlohmann-json3-dev libsqlite3-dev
+# The Windows build (docs/windows.md): the MinGW-w64 cross compilers and Wine.
+WINDOWS_PACKAGES := g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix mingw-w64-tools wine wine64
 # What the tests, benchmarks and fuzz targets need besides.
-PACKAGES := $(DEMO_PACKAGES) libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
+PACKAGES := $(DEMO_PACKAGES) libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev \
+            $(WINDOWS_PACKAGES)
 # `make fuzz FUZZ_SECONDS=3600` fuzzes every target that long, two at a time;
 # FUZZ_RUNS=N counts runs instead; FUZZ_TARGETS names some of them.
 FUZZ_SECONDS ?= 600
 FUZZ_RUNS ?=
 FUZZ_TARGETS ?=
 
-.PHONY: all deps deps-demo build demo test test-unit test-asan test-tsan test-fuzz build-fuzz fuzz bench clean
+.PHONY: all deps deps-demo build demo test test-unit test-asan test-tsan test-fuzz test-windows build-fuzz fuzz bench clean
 
 all: build
 
@@ -45,15 +48,22 @@ demo: deps-demo
 	cmake --build $(BUILD) -j $(JOBS) --target $(DEMO_TARGETS)
 	@scripts/demo $(BUILD)
 
+# The sanitizer build: clang with AddressSanitizer + UndefinedBehaviorSanitizer and
+# libFuzzer's coverage; one tree holds the tests and the fuzz targets.
 build-asan/build.ninja:
-	cmake -S . -B build-asan -G Ninja -DORV_SANITIZE=address -DORV_BUILD_BENCH=OFF
+	CC=clang CXX=clang++ cmake -S . -B build-asan -G Ninja -DORV_SANITIZE=address -DORV_FUZZ=ON \
+	  -DORV_BUILD_BENCH=OFF
 
 build-tsan/build.ninja:
 	cmake -S . -B build-tsan -G Ninja -DORV_SANITIZE=thread -DORV_BUILD_BENCH=OFF
 
-# The fuzz build: clang, AddressSanitizer + UndefinedBehaviorSanitizer, libFuzzer.
-build-fuzz/build.ninja:
-	CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DORV_SANITIZE=address -DORV_FUZZ=ON \
+# The Windows builds: x86-64 with its tests, run under Wine; i686 compiled and
+# linked only (this machine runs no 32-bit code).
+build-win64/build.ninja:
+	cmake -S . -B build-win64 -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DORV_BUILD_BENCH=OFF
+
+build-win32/build.ninja:
+	cmake -S . -B build-win32 -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake \
 	  -DORV_BUILD_TESTS=OFF -DORV_BUILD_BENCH=OFF
 
 test-unit: build
@@ -69,23 +79,29 @@ test-tsan: deps build-tsan/build.ninja
 	cmake --build build-tsan -j $(JOBS) --target orv_threaded_tests
 	cd build-tsan && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 ctest --output-on-failure -L threaded -j $(JOBS)
 
-build-fuzz: deps build-fuzz/build.ninja
-	cmake --build build-fuzz -j $(JOBS)
+# The fuzz targets alone, in the sanitizer build.
+build-fuzz: deps build-asan/build.ninja
+	cmake --build build-asan -j $(JOBS) --target orv_fuzz_targets
 
 # Every fuzz target once over its corpus (seconds): a crash found once fails here.
 test-fuzz: build-fuzz
-	scripts/fuzz replay build-fuzz
+	scripts/fuzz replay build-asan
+
+test-windows: deps build-win64/build.ninja build-win32/build.ninja
+	cmake --build build-win64 -j $(JOBS)
+	cd build-win64 && ctest --output-on-failure -j $(JOBS)
+	cmake --build build-win32 -j $(JOBS)
 
 # The whole suite in a normal build, again under ASan+UBSan, the threaded suites
-# under TSan, and every fuzz corpus under the clang fuzz build.
-test: test-unit test-asan test-tsan test-fuzz
+# under TSan, every fuzz corpus, and the Windows build under Wine.
+test: test-unit test-asan test-tsan test-fuzz test-windows
 
 fuzz: build-fuzz
-	scripts/fuzz run build-fuzz $(if $(FUZZ_RUNS),--runs $(FUZZ_RUNS),--seconds $(FUZZ_SECONDS)) $(FUZZ_TARGETS)
+	scripts/fuzz run build-asan $(if $(FUZZ_RUNS),--runs $(FUZZ_RUNS),--seconds $(FUZZ_SECONDS)) $(FUZZ_TARGETS)
 
 # Every benchmark program; stops at the first that fails. Never part of `make test`.
 bench: build
 	@for b in $(BUILD)/bench/*_bench; do echo "== $$b"; $$b || exit $$?; done
 
 clean:
-	rm -rf $(BUILD) build-asan build-tsan build-fuzz
+	rm -rf $(BUILD) build-asan build-tsan build-win64 build-win32

@@ -1,6 +1,14 @@
 # Test programs and the small libraries tests load. Without ORV_BUILD_TESTS
 # these functions make nothing.
 
+# orv_test_code(TARGET): test code is compiled without optimization. The code
+# under test keeps the build's level (it comes from the layers' libraries); a
+# test's own sources, mostly GoogleTest macros and templates, compile in half the
+# time or less at -O0, which is most of what `make test` spends.
+function(orv_test_code target)
+  target_compile_options(${target} PRIVATE -O0)
+endfunction()
+
 # orv_test(NAME SOURCES... [LIBS ...] [LABELS ...]): a GoogleTest program
 # registered with CTest.
 function(orv_test name)
@@ -9,6 +17,7 @@ function(orv_test name)
   endif()
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
+  orv_test_code(${name})
   # Exported symbols let the platform find a test program's own string table.
   set_target_properties(${name} PROPERTIES ENABLE_EXPORTS ON)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest GTest::gtest_main Threads::Threads)
@@ -84,6 +93,7 @@ function(orv_test_libraries var dir)
     foreach(src ${srcs})
       get_filename_component(n ${src} NAME_WE)
       add_library(${n} SHARED ${src})
+      orv_test_code(${n})
       target_link_libraries(${n} PRIVATE ${T_LIBS})
       set_target_properties(${n} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/testlibs PREFIX "")
       list(APPEND made ${n})
