@@ -21,15 +21,10 @@
 #include <vector>
 
 #include "platform/process.h"
-#include "protocol/strings.h"
+#include "platform/win32/wide.h"
 
 namespace orv::platform {
 namespace {
-
-std::wstring Wide(const std::string& utf8) {
-  const std::u16string u = protocol::Utf8ToUtf16(utf8);
-  return std::wstring(u.begin(), u.end());
-}
 
 // One argument as CommandLineToArgvW reads it back: quoted when it is empty or
 // holds a blank, tab or quote; a run of backslashes is doubled where a quote
