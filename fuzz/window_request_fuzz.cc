@@ -105,7 +105,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string reply;
   for (;;) {
     pollfd p{fd, POLLIN, 0};
-    if (::poll(&p, 1, 5000) <= 0) std::abort();  // the window must answer or close
+    // The window must answer or close. It gives a sender 2 s to write its
+    // request and the procedure answers at once, so only a hang takes longer
+    // than this; the margin is for a machine loaded by other work (a wait of 5 s
+    // once ran out while two fuzzers and a Wine test run shared two cores).
+    if (::poll(&p, 1, 30000) <= 0) std::abort();
     char buf[64];
     const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
     if (n <= 0) break;
