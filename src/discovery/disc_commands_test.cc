@@ -112,23 +112,23 @@ Reply Answer(const std::vector<uint8_t>& request, const command::HandlerContext&
 //     PC-3 (workstation 10.1.0.3: agent, "MS-DOS 6.22 / WIN95")
 Model BuildModel(const std::function<void(Model::Node&)>& editNode = {}) {
   Model m;
-  const size_t pc7 = m.AddEntry(Model::Entry(Kind::kWorkstation, "PC-7", "10.1.0.7"));
-  const size_t fs1 = m.AddEntry(Model::Entry(Kind::kServer, "FS1", "10.1.0.1", {pc7}));
-  const size_t pc8 = m.AddEntry(Model::Entry(Kind::kWorkstation, "PC-8", "10.1.0.8"));
-  const size_t east = m.AddEntry(Model::Entry(Kind::kGroup, "Sales East", "", {pc8}));
-  const size_t pc9 = m.AddEntry(Model::Entry(Kind::kWorkstation, "PC-9", "10.1.0.9"));
-  const size_t sales = m.AddEntry(Model::Entry(Kind::kGroup, "Sales", "", {fs1, east, pc9}));
-  const size_t pc3 = m.AddEntry(Model::Entry(Kind::kWorkstation, "PC-3", "10.1.0.3"));
-  const size_t admin = m.AddEntry(Model::Entry(Kind::kGroup, "Admin", "", {pc3}));
+  const size_t pc7 = m.AddEntry(Model::Entry{Kind::kWorkstation, "PC-7", "10.1.0.7"});
+  const size_t fs1 = m.AddEntry(Model::Entry{Kind::kServer, "FS1", "10.1.0.1", {pc7}});
+  const size_t pc8 = m.AddEntry(Model::Entry{Kind::kWorkstation, "PC-8", "10.1.0.8"});
+  const size_t east = m.AddEntry(Model::Entry{Kind::kGroup, "Sales East", "", {pc8}});
+  const size_t pc9 = m.AddEntry(Model::Entry{Kind::kWorkstation, "PC-9", "10.1.0.9"});
+  const size_t sales = m.AddEntry(Model::Entry{Kind::kGroup, "Sales", "", {fs1, east, pc9}});
+  const size_t pc3 = m.AddEntry(Model::Entry{Kind::kWorkstation, "PC-3", "10.1.0.3"});
+  const size_t admin = m.AddEntry(Model::Entry{Kind::kGroup, "Admin", "", {pc3}});
   m.AppendToGroupList(sales);
   m.AppendToGroupList(east);
   m.AppendToGroupList(admin);
   std::vector<Model::Node> nodes = {
-      Model::Node("10.1.0.1", "FS1", 1, "00000001:00A024000001", "10.1.0.1", "FS1", {{"DOSVersion", "WIN NT 4.0"}}),
-      Model::Node("10.1.0.7", "PC-7", 1, "00000001:00A024123456", "10.1.0.7", "PC-7",
-                  {{"ServerName1", "FS1"}, {"DOSVersion", "WIN NT 4.0"}}),
-      Model::Node("10.1.0.9", "PC-9", 0, "", "10.1.0.9", "", {{"DOSVersion", "WIN95"}}),
-      Model::Node("10.1.0.3", "PC-3", 1, "", "10.1.0.3", "PC-3", {{"DOSVersion", "MS-DOS 6.22 / WIN95"}}),
+      Model::Node{"10.1.0.1", "FS1", 1, "00000001:00A024000001", "10.1.0.1", "FS1", {{"DOSVersion", "WIN NT 4.0"}}},
+      Model::Node{"10.1.0.7", "PC-7", 1, "00000001:00A024123456", "10.1.0.7", "PC-7",
+                  {{"ServerName1", "FS1"}, {"DOSVersion", "WIN NT 4.0"}}},
+      Model::Node{"10.1.0.9", "PC-9", 0, "", "10.1.0.9", "", {{"DOSVersion", "WIN95"}}},
+      Model::Node{"10.1.0.3", "PC-3", 1, "", "10.1.0.3", "PC-3", {{"DOSVersion", "MS-DOS 6.22 / WIN95"}}},
   };
   for (auto& n : nodes) {
     if (editNode) editNode(n);

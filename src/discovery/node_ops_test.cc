@@ -18,8 +18,8 @@ using namespace std::chrono_literals;
 constexpr platform::DISPID kAgentFlagId = 0x6001030A;
 
 ConsoleModel::Node Pc7(int32_t agent, std::string dosVersion) {
-  ConsoleModel::Node n("10.1.0.7", "PC-7", agent, "00000001:00A024123456", "10.1.0.7", "PC-7",
-                       {{"ServerName1", "FS1"}, {"DOSVersion", std::move(dosVersion)}}, /*runApplication=*/true);
+  ConsoleModel::Node n{"10.1.0.7", "PC-7", agent, "00000001:00A024123456", "10.1.0.7", "PC-7",
+                       {{"ServerName1", "FS1"}, {"DOSVersion", std::move(dosVersion)}}, /*runApplication=*/true};
   return n;
 }
 
