@@ -33,9 +33,11 @@
 // DispatchMessage delivers the messages posted to a window (Message's
 // systemWindow). The procedure is given WM_COPYDATA and the application's own
 // messages (WM_USER up to 0xBFFF); the system's other messages go to its own
-// default procedure. A window is made under a named mutex of its two names once
-// FindWindowExW has found none, so a second window of the same names fails
-// here too (Windows itself allows it). Windows are reachable from the user's
+// default procedure; a WM_COPYDATA of more than protocol's kMaxDataLength
+// bytes (from a sender of another program) is answered 0 without it. A window
+// is made under a named mutex of its two names once FindWindowExW has found
+// none, so a second window of the same names fails here too (Windows itself
+// allows it). Windows are reachable from the user's
 // desktop as the system has it: ScopedWindowAcceptedUser changes nothing. A
 // sender whose message is still waiting when the window is destroyed gets
 // Unavailable (Wine answers it "access denied"), or Ok with 0 where the system

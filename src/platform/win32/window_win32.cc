@@ -91,6 +91,9 @@ LRESULT CALLBACK SystemWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM
   if (message == WM_COPYDATA) {
     if (lParam == 0) return 0;
     const auto* sent = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+    // More than a sender of this platform sends: not the procedure's to see,
+    // as the POSIX backend drops such a request.
+    if (sent->cbData > protocol::window_request::kMaxDataLength) return 0;
     cds.dwData = static_cast<uintptr_t>(sent->dwData);
     cds.cbData = static_cast<uint32_t>(sent->cbData);
     cds.lpData = sent->cbData > 0 ? sent->lpData : nullptr;

@@ -192,6 +192,15 @@ TEST_F(Win32WindowTest, CopyDataReachesTheProcedureOnTheWindowThread) {
   ASSERT_TRUE(Send(most, &result).ok());
   EXPECT_EQ(result, 1000 + 64 * 1024);
 
+  // A sender of another program may send more than the platform carries: the
+  // window answers it 0 without calling the procedure.
+  const std::string tooMuch(64 * 1024 + 1, 't');
+  COPYDATASTRUCT raw{7, static_cast<DWORD>(tooMuch.size()), const_cast<char*>(tooMuch.data())};
+  DWORD_PTR reply = 5;
+  ASSERT_TRUE(::SendMessageTimeoutW(SystemWindow(), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&raw), SMTO_BLOCK,
+                                    5000, &reply));
+  EXPECT_EQ(reply, 0u);
+
   std::lock_guard<std::mutex> lock(seen_.mu);
   ASSERT_EQ(seen_.calls, 3);
   EXPECT_EQ(seen_.data[0], bytes);
