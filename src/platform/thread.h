@@ -26,6 +26,9 @@ struct Message {
   uint32_t message = 0;
   uintptr_t wParam = 0;
   intptr_t lParam = 0;
+  // Win32 backend: the system window a message posted to a window is for
+  // (DispatchMessage delivers it there); 0 for a message of the thread itself.
+  uintptr_t systemWindow = 0;
 };
 
 // Creates the calling thread's queue if it has none.

@@ -24,6 +24,25 @@
 // held (flock) while the window lives, makes a second live window of the same
 // names fail and lets a socket left by a dead process be replaced.
 //
+// Win32 backend: the system's own message-only windows (CreateWindowExW with
+// HWND_MESSAGE as parent, of a class registered under the module that holds
+// the platform), found with FindWindowExW(HWND_MESSAGE, ...) and reached with
+// SendMessageTimeoutW(WM_COPYDATA, SMTO_BLOCK | SMTO_ABORTIFHUNG), the system
+// carrying the bytes across processes. The system delivers a sent message to
+// the procedure while the window's thread waits in GetMessage or PeekMessage;
+// DispatchMessage delivers the messages posted to a window (Message's
+// systemWindow). The procedure is given WM_COPYDATA and the application's own
+// messages (WM_USER up to 0xBFFF); the system's other messages go to its own
+// default procedure; a WM_COPYDATA of more than protocol's kMaxDataLength
+// bytes (from a sender of another program) is answered 0 without it. A window
+// is made under a named mutex of its two names once FindWindowExW has found
+// none, so a second window of the same names fails here too (Windows itself
+// allows it). Windows are reachable from the user's
+// desktop as the system has it: ScopedWindowAcceptedUser changes nothing. A
+// sender whose message is still waiting when the window is destroyed gets
+// Unavailable (Wine answers it "access denied"), or Ok with 0 where the system
+// answers the message itself.
+//
 // Ownership: the platform owns each window between CreateMessageWindow and
 // DestroyMessageWindow; the procedure's user data stays the caller's.
 #ifndef ORV_PLATFORM_WINDOW_H_

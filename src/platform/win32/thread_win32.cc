@@ -38,6 +38,7 @@ Message FromMsg(const MSG& m) {
   out.message = m.message;
   out.wParam = static_cast<uintptr_t>(m.wParam);
   out.lParam = static_cast<intptr_t>(m.lParam);
+  out.systemWindow = reinterpret_cast<uintptr_t>(m.hwnd);
   return out;
 }
 
@@ -76,10 +77,11 @@ bool PostThreadMessage(ThreadId thread, uint32_t message, uintptr_t wParam, intp
 bool GetMessage(Message* out) {
   EnsureMessageQueue();
   MSG m;
-  // Thread messages only (hWnd null in the result); a window's sent messages
-  // are delivered to its procedure inside the wait.
+  // The thread's messages and those posted to its windows (systemWindow set,
+  // for DispatchMessage); messages sent to its windows are delivered to their
+  // procedures inside the wait.
   for (;;) {
-    const BOOL got = ::GetMessageA(&m, reinterpret_cast<HWND>(-1), 0, 0);
+    const BOOL got = ::GetMessageW(&m, nullptr, 0, 0);
     if (got == -1) continue;
     *out = FromMsg(m);
     return got != 0;
@@ -88,7 +90,7 @@ bool GetMessage(Message* out) {
 
 bool PeekMessage(Message* out) {
   MSG m;
-  if (!::PeekMessageA(&m, reinterpret_cast<HWND>(-1), 0, 0, PM_REMOVE)) return false;
+  if (!::PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) return false;
   *out = FromMsg(m);
   return true;
 }
