@@ -20,9 +20,13 @@
 //     left half written is deleted;
 //   - an empty folder's listing is empty, not 2.
 //
-// A WritableFile opened to append holds FILE_APPEND_DATA alone, so every
-// WriteFile lands at the end of the file in one piece: whole appends of two
-// threads or two processes never mix. Files are opened sharing reading,
+// A WritableFile opened to append holds FILE_APPEND_DATA without
+// FILE_WRITE_DATA, so every WriteFile lands at the end of the file. Windows
+// writes each such WriteFile in one piece; Wine finds the end and writes in two
+// steps, so appends of two handles could overwrite each other there. Every
+// Append therefore holds a lock of the file (LockFileEx on one byte far past
+// its end) while it writes: whole appends of two threads or two processes
+// never mix, whatever handle they use. Files are opened sharing reading,
 // writing and deletion, as POSIX files are. Times are FILETIMEs, kept to 100 ns.
 // A read-only file is one with FILE_ATTRIBUTE_READONLY.
 
@@ -126,17 +130,13 @@ class Win32WritableFile final : public WritableFile {
 
   Status Append(std::string_view data) override {
     if (!h_.valid()) return Status::IoError(path_ + ": file is closed");
-    const char* p = data.data();
-    size_t left = data.size();
-    while (left > 0) {
-      const DWORD chunk = left > 0x40000000u ? 0x40000000u : static_cast<DWORD>(left);
-      DWORD written = 0;
-      if (!::WriteFile(h_.get(), p, chunk, &written, nullptr)) return StatusOf(::GetLastError(), path_);
-      if (written == 0) return StatusOf(kErrorDiskFull, path_);
-      p += written;
-      left -= written;
-    }
-    return Status::Ok();
+    if (data.empty()) return Status::Ok();
+    OVERLAPPED lock = AppendLockRange();
+    if (!::LockFileEx(h_.get(), LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &lock)) return StatusOf(::GetLastError(), path_);
+    const DWORD code = WriteAll(data);
+    lock = AppendLockRange();
+    ::UnlockFileEx(h_.get(), 0, 1, 0, &lock);
+    return code == 0 ? Status::Ok() : StatusOf(code, path_);
   }
 
   // WriteFile hands the bytes to the system, where every reader sees them.
@@ -152,6 +152,35 @@ class Win32WritableFile final : public WritableFile {
   }
 
  private:
+  // The byte that every Append of every handle of the file locks while it
+  // writes: far beyond any end of file, so that it keeps no reader or writer
+  // of the file's bytes waiting.
+  static OVERLAPPED AppendLockRange() {
+    OVERLAPPED o{};
+    o.Offset = 0;
+    o.OffsetHigh = 0x7FFFFFFF;
+    return o;
+  }
+
+  // Writes all of `data` at the handle's place (the end of the file for a
+  // file opened to append); 0 or the Win32 code.
+  DWORD WriteAll(std::string_view data) {
+    const char* p = data.data();
+    size_t left = data.size();
+    while (left > 0) {
+      const DWORD chunk = left > 0x40000000u ? 0x40000000u : static_cast<DWORD>(left);
+      DWORD written = 0;
+      if (!::WriteFile(h_.get(), p, chunk, &written, nullptr)) {
+        const DWORD code = ::GetLastError();
+        return code != 0 ? code : kErrorGenFailure;
+      }
+      if (written == 0) return kErrorDiskFull;
+      p += written;
+      left -= written;
+    }
+    return 0;
+  }
+
   const std::string path_;
   Handle h_;
 };
@@ -171,7 +200,8 @@ DWORD OpenWritable(const std::string& path, Env::OpenMode mode, std::unique_ptr<
   out->reset();
   if (DWORD refused = WriteRefusal(path)) return refused;
   const bool append = mode == Env::OpenMode::kAppend;
-  const DWORD access = append ? (FILE_APPEND_DATA | SYNCHRONIZE) : GENERIC_WRITE;
+  // Reading too, which LockFileEx asks for besides appending.
+  const DWORD access = append ? (FILE_APPEND_DATA | FILE_READ_DATA | SYNCHRONIZE) : GENERIC_WRITE;
   HANDLE h = ::CreateFileW(Wide(path).c_str(), access, kShareAll, nullptr, append ? OPEN_ALWAYS : CREATE_ALWAYS,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) {

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/env.h"
@@ -220,6 +221,57 @@ TEST_F(Win32EnvTest, WritesAppendsAndNamesBeyondAscii) {
   ASSERT_TRUE(file->Close().ok());
   EXPECT_FALSE(file->Append("late").ok());
 }
+
+// Threads appending lines through one shared file or a file each: every line
+// arrives whole, and each thread's lines in its order.
+class Win32ConcurrentAppendTest : public Win32EnvTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(Win32ConcurrentAppendTest, AppendsStayWhole) {
+  const bool shared = GetParam();
+  const std::string path = Path("mixed.log");
+  const int kThreads = 4, kLines = 200;
+  std::unique_ptr<WritableFile> common;
+  ASSERT_TRUE(env_->NewWritableFile(path, Env::OpenMode::kTruncate, &common).ok());
+  auto line = [](int t, int i) {
+    // Lengths from a few bytes up to 6 KB, beyond one page.
+    return std::to_string(t) + ":" + std::to_string(i) + ":" + std::string((i * 37 + t * 101) % 6000, 'a' + t) +
+           "\n";
+  };
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      std::unique_ptr<WritableFile> own;
+      WritableFile* file = common.get();
+      if (!shared) {
+        ASSERT_TRUE(env_->NewWritableFile(path, Env::OpenMode::kAppend, &own).ok());
+        file = own.get();
+      }
+      for (int i = 0; i < kLines; ++i) ASSERT_TRUE(file->Append(line(t, i)).ok());
+    });
+  }
+  for (auto& th : threads) th.join();
+  ASSERT_TRUE(common->Close().ok());
+
+  const std::string text = Read(path);
+  std::vector<int> next(kThreads, 0);
+  size_t pos = 0;
+  int lines = 0;
+  while (pos < text.size()) {
+    const size_t end = text.find('\n', pos);
+    ASSERT_NE(end, std::string::npos);
+    const std::string got = text.substr(pos, end - pos + 1);
+    const int t = std::stoi(got);
+    ASSERT_GE(t, 0);
+    ASSERT_LT(t, kThreads);
+    ASSERT_EQ(got, line(t, next[t])) << "line " << lines;
+    ++next[t];
+    ++lines;
+    pos = end + 1;
+  }
+  EXPECT_EQ(lines, kThreads * kLines);
+}
+
+INSTANTIATE_TEST_SUITE_P(SharedOrOwnFile, Win32ConcurrentAppendTest, ::testing::Bool());
 
 TEST_F(Win32EnvTest, SizesAndTimesRoundTrip) {
   const std::string big(3 * 1024 * 1024 + 17, 'b');
