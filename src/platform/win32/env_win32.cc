@@ -443,9 +443,12 @@ class Win32Env final : public Env {
       return FsResult::Ok();
     DWORD code = ::GetLastError();
     if (code == 0) code = kErrorGenFailure;
-    // A target the copy made, or wrote into before it failed, goes.
+    // A target the copy made, or wrote into before it failed, goes; one that
+    // someone else made meanwhile (80) stays.
     const bool written = targetOpened || code == kErrorDiskFull || code == kErrorHandleDiskFull;
-    if (written || (!targetExisted && AttributesOf(to, &target) == 0)) EraseAnyFile(to);
+    const bool made = !targetExisted && code != kErrorFileExists && code != kErrorAlreadyExists &&
+                      AttributesOf(to, &target) == 0;
+    if (written || made) EraseAnyFile(to);
     return FsError(code, to);
   }
 

@@ -430,6 +430,46 @@ TEST_F(Win32EnvTest, StatusCallsKeepTheirKinds) {
   EXPECT_FALSE(env_->FileExists(Path("Dir/RO.TXT")));
 }
 
+// The Windows file system of win_files.h on the host's own names.
+TEST_F(Win32EnvTest, WinFilesOnTheHostsNames) {
+  const std::string dir = ToWindowsPath(Path("Dir"));
+  std::vector<FindData> found;
+  ASSERT_EQ(FsFindFiles(dir + "\\*", &found), kErrorSuccess);
+  std::vector<std::string> names;
+  for (const FindData& d : found) names.push_back(d.name);
+  EXPECT_EQ(names, (std::vector<std::string>{".", "..", "file.txt", "RO.TXT", "Sub"}));
+  EXPECT_EQ(found[3].attributes, kFileAttributeArchive | kFileAttributeReadOnly);
+  EXPECT_EQ(found[4].attributes, kFileAttributeDirectory);
+  EXPECT_EQ(FsFindFiles(dir + "\\*.none", &found), kErrorFileNotFound);
+  EXPECT_EQ(FsFindFiles(dir + "\\None\\*", &found), kErrorPathNotFound);
+  EXPECT_EQ(FsDeleteFile(dir + "\\ro.txt"), kErrorAccessDenied);
+  EXPECT_EQ(FsCopyFile(dir + "\\FILE.TXT", dir + "\\Sub\\copy.txt", true), kErrorSuccess);
+  EXPECT_EQ(Read(Path("Dir/Sub/copy.txt")), "text");
+}
+
+TEST(Win32VolumeTest, DrivesAndVolumesAreTheSystems) {
+  const std::vector<std::string> drives = FsLogicalDrives();
+  ASSERT_FALSE(drives.empty());
+  EXPECT_NE(std::find(drives.begin(), drives.end(), "C:\\"), drives.end());
+  VolumeData v;
+  ASSERT_EQ(FsGetVolumeData("c:", &v), kErrorSuccess);
+  EXPECT_EQ(v.root, "C:\\");
+  EXPECT_FALSE(v.fileSystem.empty());
+  EXPECT_GT(v.totalSize, 0u);
+  EXPECT_LE(v.freeSpace, v.totalSize);
+  EXPECT_EQ(v.maxComponentLength, 255u);
+  EXPECT_NE(v.characteristics & kFileCasePreservedNames, 0u);
+
+  // A letter the system has no drive for.
+  std::string missing;
+  for (char letter = 'Y'; letter > 'C' && missing.empty(); --letter)
+    if (std::find(drives.begin(), drives.end(), std::string(1, letter) + ":\\") == drives.end())
+      missing = std::string(1, letter) + ":\\";
+  ASSERT_FALSE(missing.empty());
+  EXPECT_EQ(FsGetVolumeData(missing, &v), kErrorPathNotFound) << missing;
+  EXPECT_EQ(FsGetVolumeData("nothing", &v), kErrorInvalidName);
+}
+
 TEST(Win32EnvProcessTest, EnvironmentClockAndErrorText) {
   Env* env = Env::Default();
   const std::string name = "ORV_ENV_WIN32_TEST_VARIABLE";
