@@ -51,7 +51,7 @@ class WritableFile {
 struct FileInfo {
   std::string name;  // the entry's own name as stored, without its folder
   bool isDirectory = false;
-  bool readOnly = false;  // the owner may not write it (no S_IWUSR)
+  bool readOnly = false;  // the owner may not write it (no S_IWUSR; FILE_ATTRIBUTE_READONLY on Windows)
   uint64_t size = 0;      // bytes of a file; 0 for a folder
   TimePoint lastWrite;
 };
@@ -129,7 +129,8 @@ class Env {
   virtual FsResult OpenForWrite(const std::string& path, OpenMode mode, std::unique_ptr<WritableFile>* out) = 0;
   // ReadFileToString with the Win32 code: 5 on a folder.
   virtual FsResult ReadWholeFile(const std::string& path, std::string* out) = 0;
-  // The file system that holds `path` (statvfs).
+  // The file system that holds `path` (statvfs; GetDiskFreeSpaceEx and
+  // GetVolumeInformation on Windows).
   virtual FsResult GetDiskSpace(const std::string& path, DiskSpace* out) = 0;
 };
 
