@@ -2,7 +2,10 @@
 // environment come from. Everything above src/platform reaches the OS through an
 // Env or through the other facilities of this folder, never directly.
 //
-// Env::Default() is the POSIX backend. Tests install a wrapper (EnvWrapper with a
+// Env::Default() is the backend the build chose: posix/env_posix.cc, or
+// win32/env_win32.cc, whose file-system calls are the Win32 API's own and whose
+// codes are what GetLastError gives (made to agree with what this header
+// promises where Windows answers otherwise). Tests install a wrapper (EnvWrapper with a
 // few overrides, see env_fake.h) with Env::SetCurrent() to inject faults: a file
 // that fails to open, a disk that is full, a clock that has moved on. Paths given
 // to an Env are host paths; the Windows-to-host mapping is in paths.h.
@@ -48,7 +51,7 @@ class WritableFile {
 struct FileInfo {
   std::string name;  // the entry's own name as stored, without its folder
   bool isDirectory = false;
-  bool readOnly = false;  // the owner may not write it (no S_IWUSR)
+  bool readOnly = false;  // the owner may not write it (no S_IWUSR; FILE_ATTRIBUTE_READONLY on Windows)
   uint64_t size = 0;      // bytes of a file; 0 for a folder
   TimePoint lastWrite;
 };
@@ -66,7 +69,7 @@ class Env {
 
   virtual ~Env() = default;
 
-  // The POSIX backend; lives for the whole process.
+  // The build's backend (POSIX or Win32); lives for the whole process.
   static Env* Default();
   // The Env in use: Default() unless a test installed another one.
   static Env* Current();
@@ -126,7 +129,8 @@ class Env {
   virtual FsResult OpenForWrite(const std::string& path, OpenMode mode, std::unique_ptr<WritableFile>* out) = 0;
   // ReadFileToString with the Win32 code: 5 on a folder.
   virtual FsResult ReadWholeFile(const std::string& path, std::string* out) = 0;
-  // The file system that holds `path` (statvfs).
+  // The file system that holds `path` (statvfs; GetDiskFreeSpaceEx and
+  // GetVolumeInformation on Windows).
   virtual FsResult GetDiskSpace(const std::string& path, DiskSpace* out) = 0;
 };
 

@@ -10,6 +10,13 @@
 // component that does not exist with its exact name is looked up without regard
 // to letter case. Going the other way, a host path inside a drive folder of the
 // prefix gets that drive's letter, any other gets Z:.
+//
+// On Windows the names are the host's own and the prefix is only the
+// provider's folder: %ORV_PREFIX%, or else "orv2ld" in %LOCALAPPDATA% (the
+// temporary folder when that is not set), holding run\. ToHostPath,
+// ToHostPathIn and ToWindowsPath are the identity but for "/", which becomes
+// "\"; the volume itself ignores letter case, and FindEntryIgnoringCase asks
+// it (FindFirstFile) before it lists the folder.
 #ifndef ORV_PLATFORM_PATHS_H_
 #define ORV_PLATFORM_PATHS_H_
 
@@ -17,9 +24,10 @@
 
 namespace orv::platform {
 
-// $ORV_PREFIX, or ~/.orv2ld; without a trailing slash.
+// $ORV_PREFIX, or ~/.orv2ld (on Windows %LOCALAPPDATA%\orv2ld); a full path
+// without a trailing separator.
 std::string PrefixDir();
-// "$ORV_PREFIX/run", created when missing.
+// "$ORV_PREFIX/run" ("<prefix>\run" on Windows), created when missing.
 std::string RunDir();
 
 // True for "X:\..." and "\\server\share..." names.

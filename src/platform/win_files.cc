@@ -15,9 +15,9 @@
 #include "platform/win_files.h"
 
 #include <algorithm>
-#include <set>
 
 #include "platform/paths.h"
+#include "platform/win_files_backend.h"
 
 namespace orv::platform {
 
@@ -294,25 +294,13 @@ uint32_t FsCreateForWrite(const std::string& path, std::unique_ptr<WritableFile>
   return Env::Current()->OpenForWrite(host, Env::OpenMode::kTruncate, out).code();
 }
 
-std::vector<std::string> FsLogicalDrives() {
-  std::vector<FileInfo> entries;
-  std::set<char> letters;
-  if (Env::Current()->ListDir(PrefixDir() + "/dosdevices", &entries).ok()) {
-    for (const FileInfo& e : entries)
-      if (e.isDirectory && e.name.size() == 2 && IsLetter(e.name[0]) && e.name[1] == ':') letters.insert(Upper(e.name[0]));
-  }
-  std::vector<std::string> roots;
-  for (char letter : letters) roots.push_back(std::string(1, letter) + ":\\");
-  return roots;
-}
+std::vector<std::string> FsLogicalDrives() { return LogicalDriveRoots(); }
 
 uint32_t FsGetVolumeData(const std::string& root, VolumeData* out) {
   VolumeData v;
   if (root.size() >= 2 && IsLetter(root[0]) && root[1] == ':') {
     const char letter = Upper(root[0]);
     v.root = std::string(1, letter) + ":\\";
-    v.name = std::string(1, letter) + "_DRIVE";
-    v.fileSystem = "NTFS";
   } else if (root.size() >= 3 && root[0] == '\\' && IsSeparator(root[1])) {
     // \\server\share: the first two components, whatever follows.
     std::vector<std::string> parts;
@@ -327,12 +315,10 @@ uint32_t FsGetVolumeData(const std::string& root, VolumeData* out) {
     }
     if (parts.size() < 2) return kErrorInvalidName;
     v.root = "\\\\" + parts[0] + "\\" + parts[1] + "\\";
-    for (char c : parts[1]) v.name.push_back(Upper(c));
-    v.fileSystem = "NWFS";
   } else {
     return kErrorInvalidName;
   }
-  v.characteristics = kFileCasePreservedNames | kFileUnicodeOnDisk;
+  DescribeVolume(&v);
 
   const std::string host = ToHostPath(v.root);
   Env* env = Env::Current();

@@ -142,7 +142,9 @@ uint32_t FsReadWholeFile(const std::string& path, std::string* out);
 // as given: text mode's line ends are the caller's. (GetFileInfo, OpenForWrite)
 uint32_t FsCreateForWrite(const std::string& path, std::unique_ptr<WritableFile>* out);
 
-// A volume as GetVolumeInformation and GetDiskFreeSpaceEx see it.
+// A volume as GetVolumeInformation and GetDiskFreeSpaceEx see it. Over the
+// prefix the label, file system and characteristics are made up as below; on
+// Windows they are the volume's own.
 struct VolumeData {
   std::string root;        // "C:\", "\\SERVER\SHARE\"
   std::string name;        // the volume label: "C_DRIVE" for drive C:, a share's name in upper case
@@ -153,7 +155,8 @@ struct VolumeData {
   uint32_t characteristics = 0;  // kFileCasePreservedNames | kFileUnicodeOnDisk
 };
 // The drive letters of the prefix (dosdevices/x: folders or links to folders,
-// "unc" aside), in letter order, as "C:\" roots. (ListDir of dosdevices)
+// "unc" aside), in letter order, as "C:\" roots (ListDir of dosdevices); on
+// Windows the system's drives (GetLogicalDrives).
 std::vector<std::string> FsLogicalDrives();
 // The volume of `root` ("C:\", "C:", "\\SERVER\SHARE\"; anything after the
 // drive or share is ignored): 0; 3 when the prefix has no such drive or share;

@@ -18,7 +18,6 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdlib>
 
 #include "platform/env.h"
@@ -415,8 +414,6 @@ class PosixEnv final : public Env {
   }
 };
 
-std::atomic<Env*> g_current{nullptr};
-
 }  // namespace
 
 Env* Env::Default() {
@@ -424,12 +421,5 @@ Env* Env::Default() {
   static NoDestructor<PosixEnv> env;
   return env.get();
 }
-
-Env* Env::Current() {
-  Env* env = g_current.load(std::memory_order_acquire);
-  return env != nullptr ? env : Default();
-}
-
-void Env::SetCurrent(Env* env) { g_current.store(env, std::memory_order_release); }
 
 }  // namespace orv::platform
