@@ -151,7 +151,12 @@ class ExposedObject final : public ::IDispatch {
     if (result) ::VariantInit(result);
     if (!::IsEqualIID(iid, IID_NULL)) return DISP_E_UNKNOWNINTERFACE;
     if (!params) return E_INVALIDARG;
-    if (params->cNamedArgs > 0) return DISP_E_NONAMEDARGS;
+    // A property put names its value DISPID_PROPERTYPUT; the objects have no
+    // such member, which they say themselves. Other named arguments are not
+    // taken.
+    const bool put = params->cNamedArgs == 1 && params->rgdispidNamedArgs &&
+                     params->rgdispidNamedArgs[0] == DISPID_PROPERTYPUT;
+    if (params->cNamedArgs > 0 && !put) return DISP_E_NONAMEDARGS;
     if (params->cArgs > 0 && !params->rgvarg) return E_INVALIDARG;
     try {
       const uint32_t argc = params->cArgs;

@@ -151,6 +151,13 @@ TEST_F(ComServerWin32Test, ArgumentsAsAClientPassesThem) {
   DISPPARAMS withNames{args, named, 2, 1};
   EXPECT_EQ(object_->Invoke(1, IID_NULL, LOCALE_USER_DEFAULT, 1, &withNames, nullptr, nullptr, nullptr), kNoNamedArgs);
 
+  // A property put: the objects have none.
+  ::DISPID put[1] = {DISPID_PROPERTYPUT};
+  DISPPARAMS putParams{args, put, 1, 1};
+  EXPECT_EQ(object_->Invoke(2, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYPUT, &putParams, nullptr, nullptr,
+                            nullptr),
+            DISP_E_MEMBERNOTFOUND);
+
   // No place for the result: the call still runs.
   EXPECT_EQ(Call(1, args, 2, nullptr), S_OK);
 }
