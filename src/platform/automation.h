@@ -2,6 +2,12 @@
 // the call, with the variants the provider uses (I2, I4, BOOL, BSTR, DISPATCH,
 // EMPTY).
 //
+// On Win32 this is the system's COM (win32/automation_win32.cc): a thread is
+// initialised as a single-threaded apartment, objects are made by the system
+// from in-process servers (com_server.h makes a library of this system one) and
+// called through its IDispatch, and HRESULTs are the system's own. On POSIX
+// (posix/automation_posix.cc) the same happens without COM:
+//
 // Objects are created by ProgID. The ProgID is resolved through the registry as
 // on Windows:
 //   [HKEY_CLASSES_ROOT\DTM.Application\CLSID]          @="{...}"

@@ -5,8 +5,12 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
+
+#include "platform/dispatch_object.h"
 
 #include "platform/paths.h"
 #include "platform/testdata/scoped_prefix.h"
@@ -135,6 +139,65 @@ TEST_F(AutomationTest, InvokesByIdAndByName) {
 
   ASSERT_EQ(Invoke(obj, 10, DISPATCH_METHOD, {}, &r), S_OK);
   EXPECT_TRUE(r.isEmpty());
+}
+
+TEST_F(AutomationTest, EachVariantTypeInAndOut) {
+  DispatchPtr obj = Create("Test.Calculator");
+  ASSERT_TRUE(obj);
+  const std::u16string nul(u"a\0b", 3);
+  struct Case {
+    const char* what;
+    const char16_t* member;
+    std::vector<Variant> args;
+    VarType vt;
+    int32_t number;
+    std::u16string text;
+  } cases[] = {
+      {"I2 in and out", u"Half", {Variant::I2(-101)}, VT_I2, -50, u""},
+      {"BOOL true", u"Not", {Variant::Bool(true)}, VT_BOOL, 0, u""},
+      {"BOOL false", u"Not", {Variant::Bool(false)}, VT_BOOL, -1, u""},  // VARIANT_TRUE
+      {"BSTR beyond ASCII", u"Concat", {Variant::Bstr(u"Grüße, "), Variant::Bstr(u"日本 ✓ 𝄞")}, VT_BSTR, 0,
+       u"Grüße, 日本 ✓ 𝄞"},
+      {"BSTR with a NUL inside", u"Concat", {Variant::Bstr(nul), Variant::Bstr(nul)}, VT_BSTR, 0, nul + nul},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Variant r;
+    ASSERT_EQ(InvokeByName(obj, c.member, DISPATCH_METHOD, c.args, &r), S_OK);
+    EXPECT_EQ(r.vt(), c.vt);
+    if (c.vt == VT_BSTR) {
+      EXPECT_EQ(r.bstr(), c.text);
+    } else {
+      EXPECT_EQ(r.intValue(), c.number);
+    }
+  }
+}
+
+// An object of the test program itself: its Subtract adds instead, so a call
+// that reaches it is told from one that reaches the server's.
+class Adder : public DispatchObject {
+ protected:
+  const MemberTable& members() const override {
+    static const MemberTable table = {{1, u"Subtract", MemberKind::kMethod, {VT_I4, VT_I4}, Bind(&Adder::Add)}};
+    return table;
+  }
+
+ private:
+  HRESULT Add(std::span<const Variant> a, Variant* r) { return ReturnInt(r, a[0].intValue() + a[1].intValue()); }
+};
+
+TEST_F(AutomationTest, ObjectsArePassedToTheServer) {
+  DispatchPtr obj = Create("Test.Calculator");
+  ASSERT_TRUE(obj);
+  Variant child;
+  ASSERT_EQ(Invoke(obj, 3, DISPATCH_METHOD, {}, &child), S_OK);
+  Variant r;
+  ASSERT_EQ(InvokeByName(obj, u"SubtractOn", DISPATCH_METHOD, {child, Variant::I4(9), Variant::I4(4)}, &r), S_OK);
+  EXPECT_EQ(r.intValue(), 5);
+  ASSERT_EQ(InvokeByName(obj, u"SubtractOn", DISPATCH_METHOD,
+                         {Variant::Dispatch(DispatchObject::Make<Adder>()), Variant::I4(9), Variant::I4(4)}, &r),
+            S_OK);
+  EXPECT_EQ(r.intValue(), 13);
 }
 
 TEST_F(AutomationTest, ObjectsAreCountedAndFreed) {

@@ -1,12 +1,14 @@
 // A small automation server library for the automation tests: one object class
 // with members of every argument and result form, a refusing class, and the
-// exports automation looks for.
+// exports automation looks for (on Win32 those of an in-process COM server,
+// com_server.h).
 #include <cstdint>
 #include <cstring>
 #include <span>
 #include <stdexcept>
 #include <string>
 
+#include "platform/com_server.h"
 #include "platform/dispatch_object.h"
 #include "platform/export.h"
 
@@ -18,7 +20,9 @@ using orv::platform::HRESULT;
 using orv::platform::IDispatch;
 using orv::platform::MemberKind;
 using orv::platform::Variant;
+using orv::platform::VT_BOOL;
 using orv::platform::VT_BSTR;
+using orv::platform::VT_DISPATCH;
 using orv::platform::VT_I2;
 using orv::platform::VT_I4;
 
@@ -43,6 +47,9 @@ class Calculator : public DispatchObject {
         {8, u"Concat", MemberKind::kMethod, {VT_BSTR, VT_BSTR}, Bind(&Calculator::Concat)},
         {9, u"LiveObjects", MemberKind::kPropertyGet, {}, Bind(&Calculator::Live)},
         {10, u"Nothing", MemberKind::kMethod, {}, Bind(&Calculator::Nothing)},
+        {11, u"Not", MemberKind::kMethod, {VT_BOOL}, Bind(&Calculator::Not)},
+        {12, u"Half", MemberKind::kMethod, {VT_I2}, Bind(&Calculator::Half)},
+        {13, u"SubtractOn", MemberKind::kMethod, {VT_DISPATCH, VT_I4, VT_I4}, Bind(&Calculator::SubtractOn)},
     };
     return table;
   }
@@ -58,6 +65,15 @@ class Calculator : public DispatchObject {
   HRESULT Concat(std::span<const Variant> a, Variant* r) { return ReturnString(r, a[0].bstr() + a[1].bstr()); }
   HRESULT Live(std::span<const Variant>, Variant* r) { return ReturnInt(r, static_cast<int32_t>(LiveObjects())); }
   HRESULT Nothing(std::span<const Variant>, Variant* r) { return ReturnObject(r, DispatchPtr()); }
+  HRESULT Not(std::span<const Variant> a, Variant* r) { return ReturnBool(r, !a[0].boolValue()); }
+  HRESULT Half(std::span<const Variant> a, Variant* r) {
+    *r = Variant::I2(static_cast<int16_t>(a[0].intValue() / 2));
+    return orv::platform::S_OK;
+  }
+  // Calls Subtract on the object given, with the two numbers given.
+  HRESULT SubtractOn(std::span<const Variant> a, Variant* r) {
+    return orv::platform::Invoke(a[0].dispatch(), 1, orv::platform::DISPATCH_METHOD, {a[1], a[2]}, r);
+  }
 
   int depth_;
 };
@@ -75,4 +91,4 @@ ORV_EXPORT int32_t OrvCreateObject(const char* clsid, IDispatch** out) {
   return orv::platform::REGDB_E_CLASSNOTREG;
 }
 
-ORV_EXPORT int32_t DllCanUnloadNow() { return DispatchObject::CanUnloadNow(); }
+ORV_COM_SERVER_EXPORTS(OrvCreateObject)
