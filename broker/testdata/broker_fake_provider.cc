@@ -162,7 +162,7 @@ void Worker::Run() {
 
 }  // namespace
 
-ORV_EXPORT int DllMain(void* module, uint32_t reason, void* reserved) {
+ORV_EXPORT int ORV_WINAPI DllMain(void* module, uint32_t reason, void* reserved) {
   if (reason == orv::platform::DLL_PROCESS_ATTACH) {
     g_fake = new Fake();
     for (Worker& w : g_fake->workers) w.Start();
