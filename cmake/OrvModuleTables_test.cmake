@@ -67,6 +67,8 @@ foreach(case IN LISTS bad_cases)
     message(SEND_ERROR "bad${n}.${ext} was accepted:\n${text}")
     math(EXPR failures "${failures} + 1")
   else()
+    # CMake wraps its messages: compare with the lines joined.
+    string(REGEX REPLACE "[ \t\r\n]+" " " error "${error}")
     string(FIND "${error}" "${expected}" at)
     if(at EQUAL -1)
       message(SEND_ERROR "bad${n}.${ext}: expected \"${expected}\", got: ${error}")

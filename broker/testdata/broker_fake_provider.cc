@@ -236,11 +236,3 @@ ORV_EXPORT size_t FakeOutstandingBlocks() {
 ORV_EXPORT void FakeReportAtDetach(size_t* out) { g_fake->reportAtDetach = out; }
 
 ORV_EXPORT int FakeUnknownCallbacks() { return g_fake->unknownCallbacks.load(); }
-
-ORV_EXPORT_TABLE const OrvOrdinalEntry OrvOrdinals[] = {
-    {kOrdinalDeleteReceive, "orv_DeleteReceive"},
-    {kOrdinalReceive, "orv_Receive"},
-    {kOrdinalGetSubSystemInfo, "orv_GetSubSystemInfo"},
-    {kOrdinalRegisterCallback, "orv_RegisterCallback"},
-    {0, nullptr},
-};
