@@ -83,8 +83,9 @@ function(orv_tests_in prefix dir)
 endfunction()
 
 # orv_test_libraries(VAR DIR [LIBS ...]): every DIR/*.cc becomes a shared library
-# of that name in the build's testlibs/ folder (no "lib" prefix), linking LIBS;
-# VAR gets their target names.
+# of that name in the build's testlibs/ folder (no "lib" prefix), linking LIBS,
+# with its exports and string table from DIR/<name>.def and DIR/<name>.rc when
+# they are there (orv_module_definitions); VAR gets their target names.
 function(orv_test_libraries var dir)
   set(made)
   if(ORV_BUILD_TESTS)
@@ -95,7 +96,16 @@ function(orv_test_libraries var dir)
       add_library(${n} SHARED ${src})
       orv_test_code(${n})
       target_link_libraries(${n} PRIVATE ${T_LIBS})
-      set_target_properties(${n} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/testlibs PREFIX "")
+      # A DLL is a runtime file, its import library an archive.
+      set_target_properties(${n} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/testlibs
+                                            RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/testlibs
+                                            ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/testlibs PREFIX "")
+      foreach(kind DEF RC)
+        string(TOLOWER ${kind} ext)
+        if(EXISTS ${dir}/${n}.${ext})
+          orv_module_definitions(${n} ${kind} ${dir}/${n}.${ext})
+        endif()
+      endforeach()
       list(APPEND made ${n})
     endforeach()
   endif()

@@ -162,7 +162,7 @@ void Worker::Run() {
 
 }  // namespace
 
-ORV_EXPORT int DllMain(void* module, uint32_t reason, void* reserved) {
+ORV_EXPORT int ORV_WINAPI DllMain(void* module, uint32_t reason, void* reserved) {
   if (reason == orv::platform::DLL_PROCESS_ATTACH) {
     g_fake = new Fake();
     for (Worker& w : g_fake->workers) w.Start();
@@ -236,11 +236,3 @@ ORV_EXPORT size_t FakeOutstandingBlocks() {
 ORV_EXPORT void FakeReportAtDetach(size_t* out) { g_fake->reportAtDetach = out; }
 
 ORV_EXPORT int FakeUnknownCallbacks() { return g_fake->unknownCallbacks.load(); }
-
-ORV_EXPORT_TABLE const OrvOrdinalEntry OrvOrdinals[] = {
-    {kOrdinalDeleteReceive, "orv_DeleteReceive"},
-    {kOrdinalReceive, "orv_Receive"},
-    {kOrdinalGetSubSystemInfo, "orv_GetSubSystemInfo"},
-    {kOrdinalRegisterCallback, "orv_RegisterCallback"},
-    {0, nullptr},
-};

@@ -1,11 +1,10 @@
 // The record manager library "wbtrv32.dll" (libwbtrv32.so): BTRCALL, exported by
-// name and as ordinal 1, answered by one process-wide RecordManager.
+// name and as ordinal 1 (wbtrv32.def), answered by one process-wide RecordManager.
 #include <cstdint>
 
 #include "landesk/recordmgr/btrieve.h"
 #include "landesk/recordmgr/record_manager.h"
 #include "platform/export.h"
-#include "platform/module.h"
 
 namespace {
 
@@ -21,8 +20,3 @@ ORV_EXPORT uint16_t BTRCALL(uint16_t operation, void* positionBlock, void* dataB
                             void* keyBuffer, uint8_t keyLength, int8_t keyNumber) {
   return Manager().Call(operation, positionBlock, dataBuffer, dataLength, keyBuffer, keyLength, keyNumber);
 }
-
-ORV_EXPORT_TABLE const OrvOrdinalEntry OrvOrdinals[] = {
-    {orv::recordmgr::kBtrCallOrdinal, "BTRCALL"},
-    {0, nullptr},
-};

@@ -1,6 +1,6 @@
 // The provider library's exports: the entry point, the three functions of the
 // broker interface (and callback registration on 64-bit builds), listed by
-// ordinal in OrvOrdinals. No exception and no crash crosses these functions.
+// ordinal in Orv2Ld.def. No exception and no crash crosses these functions.
 #include "protocol/provider_exports.h"
 
 #include <cstdint>
@@ -11,7 +11,7 @@
 
 using orv::frame::Frame;
 
-ORV_EXPORT int DllMain(void* module, uint32_t reason, void* /*reserved*/) {
+ORV_EXPORT int ORV_WINAPI DllMain(void* module, uint32_t reason, void* /*reserved*/) {
   try {
     if (reason == orv::platform::DLL_PROCESS_ATTACH) return Frame::Attach(module) ? 1 : 0;
     if (reason == orv::platform::DLL_PROCESS_DETACH) Frame::Detach();
@@ -56,11 +56,3 @@ ORV_EXPORT uint32_t orv_RegisterCallback(OrvBrokerCallback fn) {
     return 0;
   }
 }
-
-ORV_EXPORT_TABLE const OrvOrdinalEntry OrvOrdinals[] = {
-    {kOrdinalDeleteReceive, "orv_DeleteReceive"},
-    {kOrdinalReceive, "orv_Receive"},
-    {kOrdinalGetSubSystemInfo, "orv_GetSubSystemInfo"},
-    {kOrdinalRegisterCallback, "orv_RegisterCallback"},
-    {0, nullptr},
-};

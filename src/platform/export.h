@@ -1,11 +1,30 @@
 // ORV_EXPORT marks a symbol that a library of this system exports (all others
 // are hidden): the entry point, the exported functions, the ordinal and string
-// tables.
+// tables. On Windows it is dllexport; a library's ordinals come from its
+// module-definition file (NAME.def, cmake/OrvModuleDefinitions.cmake) there.
+//
+// ORV_WINAPI is the system's calling convention for the functions the system
+// itself calls, the entry point first: stdcall on 32-bit Windows, the default
+// everywhere else. Every library's entry point is declared
+//   ORV_EXPORT int ORV_WINAPI DllMain(void* module, uint32_t reason, void* reserved)
+// so that the same source is the entry point on both systems.
 #ifndef ORV_PLATFORM_EXPORT_H_
 #define ORV_PLATFORM_EXPORT_H_
 
+#if defined(_WIN32)
+#define ORV_EXPORT extern "C" __declspec(dllexport)
+#if defined(__i386__) || defined(_M_IX86)
+#define ORV_WINAPI __stdcall
+#else
+#define ORV_WINAPI
+#endif
+// The tables are what the POSIX loader reads in place of the ordinals and
+// string resources a Windows library carries; a Windows library exports them
+// like any data (no section of their own is needed).
+#define ORV_EXPORT_TABLE ORV_EXPORT
+#else
 #define ORV_EXPORT extern "C" __attribute__((visibility("default")))
-
+#define ORV_WINAPI
 // ORV_EXPORT_TABLE marks the exported tables OrvOrdinals and OrvStringResources.
 // Every library has them under the same names, so they are left out of
 // AddressSanitizer's one-definition check: a program that exports its own table
@@ -18,5 +37,6 @@
 #define ORV_TABLE_NO_ASAN
 #endif
 #define ORV_EXPORT_TABLE ORV_EXPORT ORV_TABLE_NO_ASAN __attribute__((section(".data.rel.ro.orv_tables")))
+#endif
 
 #endif  // ORV_PLATFORM_EXPORT_H_

@@ -20,6 +20,10 @@
 
 // The test program's own string table: LoadString with a null module reads it.
 ORV_EXPORT_TABLE const OrvStringResource OrvStringResources[] = {{5, "from the program"}, {0, nullptr}};
+// The test program's own ordinal table, written by hand: ordinal 1 lists a
+// symbol the program does not export, which no table generated from a
+// module-definition file can (the Windows linker would refuse it).
+ORV_EXPORT_TABLE const OrvOrdinalEntry OrvOrdinals[] = {{1, "NoSuchExportOfTheProgram"}, {0, nullptr}};
 
 namespace orv::platform {
 namespace {
@@ -174,7 +178,7 @@ TEST_F(ModuleTest, FindsExportsByOrdinal) {
   EXPECT_EQ(first(), 1);
   EXPECT_EQ(second(), 2);
   EXPECT_EQ(reinterpret_cast<void*>(first), GetProcAddress(h, "TestlibAcceptFirst"));
-  EXPECT_EQ(GetProcAddress(h, 3u), nullptr);  // listed, but the symbol is missing
+  EXPECT_EQ(GetProcAddress(h, 3u), nullptr);
   EXPECT_EQ(GetProcAddress(h, 9u), nullptr);
   EXPECT_EQ(GetProcAddress(h, 0u), nullptr);
   FreeLibrary(h);
@@ -182,6 +186,12 @@ TEST_F(ModuleTest, FindsExportsByOrdinal) {
   ASSERT_TRUE(LoadLibrary(TestLib("testlib_plain.so"), &h).ok());
   EXPECT_EQ(GetProcAddress(h, 1u), nullptr);  // no table
   FreeLibrary(h);
+
+  // Listed, but the symbol is missing.
+  const ModuleHandle self = ModuleOfAddress(reinterpret_cast<const void*>(&FunctionOfTheProgram));
+  ASSERT_NE(self, nullptr);
+  ASSERT_NE(GetProcAddress(self, "OrvOrdinals"), nullptr);
+  EXPECT_EQ(GetProcAddress(self, 1u), nullptr);
 }
 
 TEST_F(ModuleTest, LoadStringCopiesWhatFitsWithItsNul) {
@@ -201,6 +211,10 @@ TEST_F(ModuleTest, LoadStringCopiesWhatFitsWithItsNul) {
       {h, 1, 5, "Hell", 4},
       {h, 1, 1, "", 0},
       {h, 2000, 64, "Copyright line", 14},
+      {h, 3, 64, "Two\nlines, a \\ and \"quotes\"", 27},  // the escapes of testlib_accept.rc
+      {h, 4, 64, "Grüße", 7},
+      {h, 4, 5, "Grü", 4},
+      {h, 4, 4, "Gr", 2},  // never half of "ü"
       {h, 99, 64, "", 0},
       {nullptr, 5, 64, "from the program", 16},
       {nullptr, 1, 64, "", 0},

@@ -1,5 +1,5 @@
 // The provider library's exported functions, as a broker sees them. The library
-// lists them by ordinal in its OrvOrdinals table (exports.cc):
+// lists them by ordinal in its module-definition file (src/frame/Orv2Ld.def):
 //   1 orv_DeleteReceive   2 orv_Receive   3 orv_GetSubSystemInfo
 //   4 orv_RegisterCallback (64-bit builds)
 // and exports DllMain for the loader.

@@ -254,5 +254,3 @@ ORV_EXPORT const char* FakeBtrCalls() {
   return g.snapshot.c_str();
 }
 ORV_EXPORT void FakeBtrClearCalls() { g.log.clear(); }
-
-ORV_EXPORT_TABLE const OrvOrdinalEntry OrvOrdinals[] = {{1, "BTRCALL"}, {0, nullptr}};

@@ -283,7 +283,11 @@ int LoadString(ModuleHandle module, uint32_t id, char* buf, size_t size) {
   for (const OrvStringResource* e = table; e->text != nullptr; ++e) {
     if (e->id != id) continue;
     size_t n = std::strlen(e->text);
-    if (n > size - 1) n = size - 1;
+    if (n > size - 1) {
+      n = size - 1;
+      // Never a part of a UTF-8 character: back to the start of the one cut.
+      while (n > 0 && (static_cast<unsigned char>(e->text[n]) & 0xC0) == 0x80) --n;
+    }
     std::memcpy(buf, e->text, n);
     buf[n] = '\0';
     return static_cast<int>(n);

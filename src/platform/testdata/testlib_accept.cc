@@ -1,7 +1,7 @@
 // A library that accepts its load. Its entry point appends "accept attach <handle>"
 // and "accept detach <handle>" to the file named by ORV_TESTLIB_LOG; it lists two
-// exports by ordinal (and a third ordinal whose symbol is missing) and carries a
-// string table. TestlibAcceptState tells whether the attach has completed.
+// exports by ordinal (testlib_accept.def) and carries a string table
+// (testlib_accept.rc). TestlibAcceptState tells whether the attach has completed.
 #include <sched.h>
 
 #include <atomic>
@@ -28,7 +28,7 @@ std::atomic<int> g_state{kDetached};
 
 }  // namespace
 
-ORV_EXPORT int DllMain(void* module, uint32_t reason, void* reserved) {
+ORV_EXPORT int ORV_WINAPI DllMain(void* module, uint32_t reason, void* reserved) {
   if (reason == orv::platform::DLL_PROCESS_ATTACH) {
     g_state = kAttaching;
     // Give other threads every chance to use the library before the attach has
@@ -48,9 +48,3 @@ ORV_EXPORT int TestlibAcceptState() { return g_state; }
 
 ORV_EXPORT int TestlibAcceptFirst() { return 1; }
 ORV_EXPORT int TestlibAcceptSecond() { return 2; }
-
-ORV_EXPORT_TABLE const OrvOrdinalEntry OrvOrdinals[] = {
-    {1, "TestlibAcceptFirst"}, {2, "TestlibAcceptSecond"}, {3, "TestlibAcceptMissing"}, {0, nullptr}};
-
-ORV_EXPORT_TABLE const OrvStringResource OrvStringResources[] = {
-    {1, "Hello, world"}, {2000, "Copyright line"}, {0, nullptr}};

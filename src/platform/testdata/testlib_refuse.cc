@@ -7,7 +7,7 @@
 #include "platform/export.h"
 #include "platform/module.h"
 
-ORV_EXPORT int DllMain(void* module, uint32_t reason, void* reserved) {
+ORV_EXPORT int ORV_WINAPI DllMain(void* module, uint32_t reason, void* reserved) {
   const char* path = std::getenv("ORV_TESTLIB_LOG");
   if (path != nullptr) {
     if (FILE* f = std::fopen(path, "a")) {

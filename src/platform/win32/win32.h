@@ -23,6 +23,8 @@
 #undef LoadLibrary
 #undef GetModuleFileName
 #undef LoadString
+#undef DLL_PROCESS_ATTACH
+#undef DLL_PROCESS_DETACH
 #undef WM_QUIT
 #undef WM_COPYDATA
 #undef REG_SZ
