@@ -5,8 +5,8 @@
 # from the resource script RC (paths relative to the current source folder).
 #   Windows: the .def is given to the linker (the exports and their ordinals of
 #   the DLL), the .rc is compiled by windres into the binary (its RT_STRING
-#   table). A static library passes its .rc on to every program or DLL that
-#   links it, where resources end up; a .def belongs to a DLL only.
+#   table). A static or interface library passes its .rc on to every program
+#   or DLL that links it, where resources end up; a .def belongs to a DLL only.
 #   POSIX: cmake/OrvModuleTables.cmake generates the exported tables the loader
 #   reads (OrvOrdinals, OrvStringResources; src/platform/module.h) from the same
 #   files, as sources of TARGET.
@@ -22,7 +22,7 @@ function(orv_module_definitions target)
     endif()
     get_filename_component(source ${M_${kind}} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
     if(WIN32)
-      if(kind STREQUAL "RC" AND type STREQUAL "STATIC_LIBRARY")
+      if(kind STREQUAL "RC" AND type MATCHES "^(STATIC|INTERFACE)_LIBRARY$")
         target_sources(${target} INTERFACE ${source})
       else()
         target_sources(${target} PRIVATE ${source})
