@@ -367,8 +367,15 @@ TEST_F(Win32WindowTest, PostedMessagesAreDispatchedAndQuitEndsTheLoop) {
   ASSERT_NE(hwnd, nullptr);
   ASSERT_TRUE(::PostMessageW(hwnd, kMsgPosted, 11, 22));
   ASSERT_TRUE(PostThreadMessage(w.id(), 0x2000, 0, 0));  // a thread message: no window
-  intptr_t result = 0;
-  ASSERT_TRUE(Send("x", &result).ok());  // the loop has taken both posts by now
+  // A sent message would overtake the posts (the system delivers it first):
+  // the test waits until the procedure has had the posted one.
+  for (int i = 0; i < 2000; ++i) {
+    {
+      std::lock_guard<std::mutex> lock(seen_.mu);
+      if (!seen_.posted.empty()) break;
+    }
+    ::Sleep(1);
+  }
   EXPECT_EQ(w.postedTo(), std::vector<uintptr_t>{reinterpret_cast<uintptr_t>(hwnd)});
   {
     std::lock_guard<std::mutex> lock(seen_.mu);
