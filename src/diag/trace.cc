@@ -163,7 +163,7 @@ void PrintLocked(TraceState& st, const char* format, va_list args) {
 }
 
 // The facility's own gated lines, written while Start or End holds the lock.
-__attribute__((format(printf, 4, 5))) void OwnLine(TraceState& st, uint32_t levelMask, uint32_t categoryMask,
+__attribute__((format(ORV_PRINTF_ARCHETYPE, 4, 5))) void OwnLine(TraceState& st, uint32_t levelMask, uint32_t categoryMask,
                                                    const char* format, ...) {
   if (!Trace::Wanted(levelMask, categoryMask)) return;
   va_list args;

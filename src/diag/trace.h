@@ -31,7 +31,7 @@ class Trace {
   static void End();
   // Formats into a 1024-byte buffer (cut there), rewrites newlines for
   // ORV_DEBUG_THREADID, and writes. Starts the facility first when needed.
-  static void Print(const char* format, ...) __attribute__((format(printf, 1, 2)));
+  static void Print(const char* format, ...) __attribute__((format(ORV_PRINTF_ARCHETYPE, 1, 2)));
   static void PrintV(const char* format, va_list args);
 
   static uint32_t level() { return level_.load(std::memory_order_relaxed); }

@@ -17,7 +17,7 @@ std::string PaddedLabel(const std::string& label) {
   return out;
 }
 
-std::string Printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string Printf(const char* format, ...) __attribute__((format(ORV_PRINTF_ARCHETYPE, 1, 2)));
 std::string Printf(const char* format, ...) {
   char buf[64];
   va_list args;
