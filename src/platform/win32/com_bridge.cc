@@ -15,10 +15,6 @@ namespace orv::platform {
 
 namespace {
 
-constexpr HRESULT kOutOfMemory = static_cast<HRESULT>(0x8007000E);  // E_OUTOFMEMORY
-constexpr HRESULT kNoInterface = static_cast<HRESULT>(0x80004002);  // E_NOINTERFACE
-constexpr HRESULT kPointer = static_cast<HRESULT>(0x80004003);      // E_POINTER
-
 std::atomic<uint32_t> g_exposed{0};
 
 std::u16string FromWide(const wchar_t* text, size_t length) {
@@ -43,7 +39,7 @@ class ComDispatch final : public IDispatch {
   HRESULT GetIDsOfNames(const std::u16string& name, DISPID* id) override {
     if (!id) return E_INVALIDARG;
     BSTR text = ::SysAllocStringLen(reinterpret_cast<const OLECHAR*>(name.data()), static_cast<UINT>(name.size()));
-    if (!text) return kOutOfMemory;
+    if (!text) return E_OUTOFMEMORY;
     LPOLESTR names[1] = {text};
     ::DISPID found = DISPID_UNKNOWN;
     const HRESULT hr = object_->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &found);
@@ -81,7 +77,7 @@ class ComDispatch final : public IDispatch {
       ::VariantClear(&answer);
       return hr;
     } catch (const std::bad_alloc&) {
-      return kOutOfMemory;
+      return E_OUTOFMEMORY;
     }
   }
 
@@ -94,31 +90,14 @@ class ComDispatch final : public IDispatch {
 
 // A platform automation object shown to COM. Reference counted by COM; holds
 // one reference to the platform object until its last Release.
-class ExposedObject final : public ::IDispatch {
+class ExposedObject final : public ComUnknown<::IDispatch> {
  public:
-  explicit ExposedObject(DispatchPtr object) : object_(std::move(object)) {
+  explicit ExposedObject(DispatchPtr object) : ComUnknown(IID_IDispatch), object_(std::move(object)) {
     g_exposed.fetch_add(1, std::memory_order_relaxed);
   }
 
-  ::HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (!out) return kPointer;
-    if (::IsEqualIID(iid, IID_IUnknown) || ::IsEqualIID(iid, IID_IDispatch)) {
-      *out = static_cast<::IDispatch*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return kNoInterface;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return refs_.fetch_add(1, std::memory_order_relaxed) + 1; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = refs_.fetch_sub(1, std::memory_order_acq_rel) - 1;
-    if (left == 0) delete this;
-    return left;
-  }
-
   ::HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
-    if (!count) return kPointer;
+    if (!count) return E_POINTER;
     *count = 0;
     return S_OK;
   }
@@ -142,7 +121,7 @@ class ExposedObject final : public ::IDispatch {
       ids[0] = id;
       return count > 1 ? DISP_E_UNKNOWNNAME : S_OK;
     } catch (const std::bad_alloc&) {
-      return kOutOfMemory;
+      return E_OUTOFMEMORY;
     }
   }
 
@@ -178,14 +157,13 @@ class ExposedObject final : public ::IDispatch {
       if (Succeeded(hr) && result) hr = ToVariant(answer, result);
       return hr;
     } catch (const std::bad_alloc&) {
-      return kOutOfMemory;
+      return E_OUTOFMEMORY;
     }
   }
 
  private:
-  virtual ~ExposedObject() { g_exposed.fetch_sub(1, std::memory_order_acq_rel); }
+  ~ExposedObject() override { g_exposed.fetch_sub(1, std::memory_order_acq_rel); }
 
-  std::atomic<ULONG> refs_{1};
   DispatchPtr object_;
 };
 
@@ -225,14 +203,14 @@ HRESULT ToVariant(const Variant& in, VARIANT* out) {
     case VT_BSTR: {
       const std::u16string& text = in.bstr();
       BSTR copy = ::SysAllocStringLen(reinterpret_cast<const OLECHAR*>(text.data()), static_cast<UINT>(text.size()));
-      if (!copy) return kOutOfMemory;
+      if (!copy) return E_OUTOFMEMORY;
       V_VT(out) = ::VT_BSTR;
       V_BSTR(out) = copy;
       return S_OK;
     }
     case VT_DISPATCH: {
       ::IDispatch* object = ExposeDispatch(in.dispatch());
-      if (!object && in.dispatch()) return kOutOfMemory;
+      if (!object && in.dispatch()) return E_OUTOFMEMORY;
       V_VT(out) = ::VT_DISPATCH;
       V_DISPATCH(out) = object;
       return S_OK;

@@ -18,11 +18,45 @@
 #ifndef ORV_PLATFORM_WIN32_COM_BRIDGE_H_
 #define ORV_PLATFORM_WIN32_COM_BRIDGE_H_
 
+#include <atomic>
 #include <cstdint>
 
 #include "platform/automation.h"
 
 namespace orv::platform {
+
+// The IUnknown of a COM class of this library that serves one interface
+// besides IUnknown (given by its IID): counted from one reference, deleted at
+// its last Release.
+template <class Interface>
+class ComUnknown : public Interface {
+ public:
+  explicit ComUnknown(const IID& iid) : iid_(iid) {}
+
+  ::HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    if (!out) return E_POINTER;
+    if (::IsEqualIID(iid, IID_IUnknown) || ::IsEqualIID(iid, iid_)) {
+      *out = static_cast<Interface*>(this);
+      AddRef();
+      return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return refs_.fetch_add(1, std::memory_order_relaxed) + 1; }
+  ULONG STDMETHODCALLTYPE Release() override {
+    const ULONG left = refs_.fetch_sub(1, std::memory_order_acq_rel) - 1;
+    if (left == 0) delete this;
+    return left;
+  }
+
+ protected:
+  virtual ~ComUnknown() = default;
+
+ private:
+  const IID& iid_;
+  std::atomic<ULONG> refs_{1};
+};
 
 // Empty for a null pointer; adds its own reference otherwise.
 DispatchPtr WrapComDispatch(::IDispatch* object);

@@ -19,41 +19,20 @@ namespace orv::platform {
 
 namespace {
 
-constexpr HRESULT kNoInterface = static_cast<HRESULT>(0x80004002);    // E_NOINTERFACE
-constexpr HRESULT kPointer = static_cast<HRESULT>(0x80004003);        // E_POINTER
-constexpr HRESULT kOutOfMemory = static_cast<HRESULT>(0x8007000E);    // E_OUTOFMEMORY
-constexpr HRESULT kNoAggregation = static_cast<HRESULT>(0x80040110);  // CLASS_E_NOAGGREGATION
-
 std::atomic<uint32_t> g_factories{0};
 std::atomic<int32_t> g_locks{0};
 
-class ClassFactory final : public IClassFactory {
+class ClassFactory final : public ComUnknown<IClassFactory> {
  public:
-  ClassFactory(ObjectCreator create, std::string clsid) : create_(create), clsid_(std::move(clsid)) {
+  ClassFactory(ObjectCreator create, std::string clsid)
+      : ComUnknown(IID_IClassFactory), create_(create), clsid_(std::move(clsid)) {
     g_factories.fetch_add(1, std::memory_order_relaxed);
   }
 
-  ::HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (!out) return kPointer;
-    if (::IsEqualIID(iid, IID_IUnknown) || ::IsEqualIID(iid, IID_IClassFactory)) {
-      *out = static_cast<IClassFactory*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return kNoInterface;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return refs_.fetch_add(1, std::memory_order_relaxed) + 1; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = refs_.fetch_sub(1, std::memory_order_acq_rel) - 1;
-    if (left == 0) delete this;
-    return left;
-  }
-
   ::HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID iid, void** out) override {
-    if (!out) return kPointer;
+    if (!out) return E_POINTER;
     *out = nullptr;
-    if (outer) return kNoAggregation;
+    if (outer) return CLASS_E_NOAGGREGATION;
     IDispatch* made = nullptr;
     HRESULT hr = E_FAIL;
     try {
@@ -65,7 +44,7 @@ class ClassFactory final : public IClassFactory {
     if (!Succeeded(hr)) return hr;
     if (!object) return E_FAIL;
     ::IDispatch* exposed = ExposeDispatch(object);
-    if (!exposed) return kOutOfMemory;
+    if (!exposed) return E_OUTOFMEMORY;
     hr = exposed->QueryInterface(iid, out);
     exposed->Release();
     return hr;
@@ -77,9 +56,8 @@ class ClassFactory final : public IClassFactory {
   }
 
  private:
-  virtual ~ClassFactory() { g_factories.fetch_sub(1, std::memory_order_acq_rel); }
+  ~ClassFactory() override { g_factories.fetch_sub(1, std::memory_order_acq_rel); }
 
-  std::atomic<ULONG> refs_{1};
   ObjectCreator create_;
   std::string clsid_;
 };
@@ -87,7 +65,7 @@ class ClassFactory final : public IClassFactory {
 }  // namespace
 
 HRESULT ComServerGetClassObject(ObjectCreator create, const void* clsid, const void* iid, void** out) {
-  if (!out) return kPointer;
+  if (!out) return E_POINTER;
   *out = nullptr;
   if (!create || !clsid || !iid) return E_INVALIDARG;
   wchar_t text[40] = {};
@@ -96,7 +74,7 @@ HRESULT ComServerGetClassObject(ObjectCreator create, const void* clsid, const v
   try {
     factory = new ClassFactory(create, Narrow(text));
   } catch (const std::bad_alloc&) {
-    return kOutOfMemory;
+    return E_OUTOFMEMORY;
   }
   const HRESULT hr = factory->QueryInterface(*static_cast<const IID*>(iid), out);
   factory->Release();

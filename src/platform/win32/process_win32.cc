@@ -4,7 +4,7 @@
 // whole as the application name). Its command line is the program and the
 // arguments quoted as the C runtime reads them back (CommandLineToArgvW's
 // rules), so every argument reaches the program as it was given. The
-// environment is the caller's with the spec's variables set on top, as a
+// environment is the caller's with the ProcessSpec's variables set on top, as a
 // UTF-16 block sorted as Windows wants it. No handle of the caller is
 // inherited but the standard ones RunProcess hands over.
 //
@@ -60,7 +60,7 @@ std::wstring CommandLine(const ProcessSpec& spec) {
   return line;
 }
 
-// The caller's environment with the spec's variables on top, as the block
+// The caller's environment with the ProcessSpec's variables on top, as the block
 // CreateProcessW takes with CREATE_UNICODE_ENVIRONMENT: "name=value" strings,
 // sorted by name without regard to case, ended by an empty one. Empty when the
 // spec sets nothing (the child then inherits the caller's as it is).
