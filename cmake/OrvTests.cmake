@@ -1,5 +1,6 @@
-# Test programs and the small libraries tests load. Without ORV_BUILD_TESTS
-# these functions make nothing.
+# Test programs and the small libraries tests load. Without ORV_BUILD_TESTS, or
+# in a layer whose tests the build leaves out (ORV_LAYER_TESTS, set by the top
+# CMakeLists.txt), these functions make nothing.
 
 # orv_test_code(TARGET): test code is compiled without optimization. The code
 # under test keeps the build's level (it comes from the layers' libraries); a
@@ -12,7 +13,7 @@ endfunction()
 # orv_test(NAME SOURCES... [LIBS ...] [LABELS ...]): a GoogleTest program
 # registered with CTest.
 function(orv_test name)
-  if(NOT ORV_BUILD_TESTS)
+  if(NOT ORV_BUILD_TESTS OR NOT ORV_LAYER_TESTS)
     return()
   endif()
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
@@ -48,7 +49,7 @@ endfunction()
 # LABEL ("unit" unless told). Files named *_threaded_test.cc also carry the label
 # "threaded" (the suites that run again under ThreadSanitizer).
 function(orv_tests_in prefix dir)
-  if(NOT ORV_BUILD_TESTS)
+  if(NOT ORV_BUILD_TESTS OR NOT ORV_LAYER_TESTS)
     return()
   endif()
   cmake_parse_arguments(T "" "LABEL" "LIBS;DEPENDS;DEFINES;INCLUDES" ${ARGN})
@@ -88,7 +89,7 @@ endfunction()
 # they are there (orv_module_definitions); VAR gets their target names.
 function(orv_test_libraries var dir)
   set(made)
-  if(ORV_BUILD_TESTS)
+  if(ORV_BUILD_TESTS AND ORV_LAYER_TESTS)
     cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
     file(GLOB srcs CONFIGURE_DEPENDS ${dir}/*.cc)
     foreach(src ${srcs})

@@ -2,12 +2,20 @@
 
 #include <cstdint>
 
+#include "platform/memory.h"
+
 namespace orv::platform {
 
+OrvCallback CallbackAtAddress(uintptr_t address) {
+  const auto fn = reinterpret_cast<OrvCallback>(address);
+  return IsExecutable(reinterpret_cast<const void*>(address)) ? fn : nullptr;
+}
+
 #if UINTPTR_MAX == 0xFFFFFFFFu
-// A 32-bit build carries the function's own address.
+// A 32-bit build carries the function's own address; a broker's bad address is
+// not called where the memory probe tells there is no code.
 uint32_t CallbackTable::Register(OrvCallback fn) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(fn)); }
-OrvCallback CallbackTable::Resolve(uint32_t ref) const { return reinterpret_cast<OrvCallback>(uintptr_t{ref}); }
+OrvCallback CallbackTable::Resolve(uint32_t ref) const { return CallbackAtAddress(uintptr_t{ref}); }
 #else
 uint32_t CallbackTable::Register(OrvCallback fn) {
   if (!fn) return 0;

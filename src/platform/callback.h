@@ -1,7 +1,8 @@
 // Callback references. A block carries the broker's callback in 32 bits. On a
-// 32-bit build the reference is the function's address. On a 64-bit build the
-// broker registers each function first (the provider's orv_RegisterCallback)
-// and gets a non-zero 32-bit reference; only registered references are called.
+// 32-bit build the reference is the function's address, called only when the
+// memory probe finds code there. On a 64-bit build the broker registers each
+// function first (the provider's orv_RegisterCallback) and gets a non-zero
+// 32-bit reference; only registered references are called.
 //
 // One CallbackTable lives in each library that calls back (the provider).
 #ifndef ORV_PLATFORM_CALLBACK_H_
@@ -14,6 +15,10 @@
 namespace orv::platform {
 
 using OrvCallback = int32_t (*)(void* block);
+
+// The function at `address` when the memory there is executable, else null:
+// how a 32-bit build resolves a reference.
+OrvCallback CallbackAtAddress(uintptr_t address);
 
 class CallbackTable {
  public:

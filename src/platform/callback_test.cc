@@ -47,6 +47,16 @@ TEST(CallbackTableTest, NullAndUnknownReferences) {
 #endif
 }
 
+// How a 32-bit build resolves a block's callback field: the address itself, but
+// never a broker's address where no code is.
+TEST(CallbackTableTest, AddressesResolveOnlyToCode) {
+  int data = 0;
+  EXPECT_EQ(CallbackAtAddress(reinterpret_cast<uintptr_t>(&ReturnsTwo)), &ReturnsTwo);
+  EXPECT_EQ(CallbackAtAddress(0), nullptr);
+  EXPECT_EQ(CallbackAtAddress(reinterpret_cast<uintptr_t>(&data)), nullptr);
+  EXPECT_EQ(CallbackAtAddress(0x10), nullptr);
+}
+
 TEST(CallbackTableTest, ConcurrentRegistrationAgrees) {
   CallbackTable table;
   const std::vector<OrvCallback> fns = {ReturnsOne, ReturnsTwo, ReturnsThree};

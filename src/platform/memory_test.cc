@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -105,6 +106,45 @@ TEST(MemoryProbeTest, CodeStackAndHeap) {
   EXPECT_TRUE(IsReadable(heap.data(), heap.size()));
   EXPECT_TRUE(IsReadable(kConst, sizeof kConst));
   EXPECT_TRUE(IsReadable(reinterpret_cast<const void*>(&IsReadable), 16));
+}
+
+}  // namespace
+}  // namespace orv::platform
+
+namespace orv::platform {
+namespace {
+
+int32_t SomeFunction(void*) { return 7; }
+
+TEST_F(MemoryTest, ExecutableOnlyWhereCodeIs) {
+  int local = 5;
+  std::string heap(100, 'h');
+  EXPECT_TRUE(IsExecutable(reinterpret_cast<const void*>(&SomeFunction)));
+  EXPECT_TRUE(IsExecutable(reinterpret_cast<const void*>(&IsExecutable)));
+  EXPECT_FALSE(IsExecutable(nullptr));
+  EXPECT_FALSE(IsExecutable(&local));
+  EXPECT_FALSE(IsExecutable(heap.data()));
+  EXPECT_FALSE(IsExecutable(base_)) << "readable data";
+  EXPECT_FALSE(IsExecutable(base_ + 2 * page_)) << "no access";
+  EXPECT_FALSE(IsExecutable(base_ + 3 * page_)) << "unmapped";
+}
+
+TEST(MemoryMapsTest, ExecutableInMapsReadsThePermissions) {
+  const std::string maps =
+      "00400000-00452000 r-xp 00000000 08:02 173521 /usr/bin/dbus-daemon\n"
+      "00651000-00652000 rw-p 00051000 08:02 173521 /usr/bin/dbus-daemon\n"
+      "7ffd1000-7ffd3000 rw-p 00000000 00:00 0 [stack]\n";
+  struct Case {
+    uintptr_t address;
+    std::optional<bool> executable;
+  };
+  const Case cases[] = {
+      {0x00400000, true},  {0x00451fff, true},  {0x00452000, false},  // end is exclusive
+      {0x00651800, false}, {0x7ffd1000, false}, {0x10, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(posix::ExecutableInMaps(maps, c.address), c.executable) << std::hex << c.address;
+  EXPECT_EQ(posix::ExecutableInMaps("garbage\n", 0x400000), std::nullopt);
+  EXPECT_EQ(posix::ExecutableInMaps("", 0x400000), false);
 }
 
 }  // namespace

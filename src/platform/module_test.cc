@@ -3,11 +3,13 @@
 #include <dlfcn.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <thread>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,6 +18,7 @@
 
 #include "platform/env_fake.h"
 #include "platform/export.h"
+#include "platform/thread.h"
 #include "util/testing/scoped_temp_dir.h"
 
 // The test program's own string table: LoadString with a null module reads it.
@@ -114,6 +117,28 @@ TEST_F(ModuleTest, RefusedLoadUnloadsWithoutDetachAndKeepsNoCount) {
   // A second try asks the entry point again: no reference was left behind.
   EXPECT_EQ(LoadLibrary(path, &h).code(), Status::kRefused);
   EXPECT_EQ(Events(), std::vector<std::string>({"refuse attach", "refuse attach"}));
+  EXPECT_FALSE(IsLoaded(path));
+}
+
+// A library whose thread lives from attach to detach, as the provider's main
+// thread does: it takes messages once loaded and is joined by the unload.
+TEST_F(ModuleTest, LibraryThreadRunsFromLoadToUnload) {
+  const std::string path = TestLib("testlib_thread.so");
+  ModuleHandle h = nullptr;
+  ASSERT_TRUE(LoadLibrary(path, &h).ok()) << path;
+  auto threadId = reinterpret_cast<uint32_t (*)()>(GetProcAddress(h, "TestlibThreadId"));
+  auto messages = reinterpret_cast<int (*)()>(GetProcAddress(h, "TestlibThreadMessages"));
+  ASSERT_NE(threadId, nullptr);
+  ASSERT_NE(messages, nullptr);
+  // The load waits half a second for the thread's queue, which a loaded machine
+  // may not give it: the post is offered until the queue takes it.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!PostThreadMessage(threadId(), 0x2000, 0, 0) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  while (messages() == 0 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_EQ(messages(), 1);
+  FreeLibrary(h);
   EXPECT_FALSE(IsLoaded(path));
 }
 

@@ -51,8 +51,11 @@ class Thread {
   static Status Start(size_t stackSize, std::function<void()> body, std::unique_ptr<Thread>* out);
   ~Thread();  // joins if still joinable
   ThreadId id() const { return id_; }
-  // True once the thread's body has returned.
+  // True once the thread's body has returned, or the system ended the thread.
   bool finished() const;
+  // Waits until the body has returned and its state is gone. Safe in a
+  // library's detach: on Windows it does not wait for the system's end of the
+  // thread, which needs the loader lock the detach holds.
   void Join();
   // Lets the thread run on by itself; the object no longer joins it.
   void Detach();

@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <cstdlib>
+#include <string>
 
 #include "platform/memory.h"
 
@@ -86,7 +88,43 @@ ProbeResult ProbeByPipe(const void* address, size_t n) {
   return ProbeResult::kReadable;
 }
 
+std::optional<bool> ExecutableInMaps(std::string_view maps, uintptr_t address) {
+  while (!maps.empty()) {
+    const size_t eol = maps.find('\n');
+    std::string_view line = maps.substr(0, eol);
+    maps = eol == std::string_view::npos ? std::string_view() : maps.substr(eol + 1);
+    // "start-end perms offset dev inode path", the addresses in hex.
+    const size_t dash = line.find('-');
+    const size_t space = line.find(' ');
+    if (dash == std::string_view::npos || space == std::string_view::npos || dash > space || space + 4 > line.size())
+      return std::nullopt;
+    const std::string start(line.substr(0, dash));
+    const std::string end(line.substr(dash + 1, space - dash - 1));
+    const uintptr_t from = std::strtoull(start.c_str(), nullptr, 16);
+    const uintptr_t to = std::strtoull(end.c_str(), nullptr, 16);
+    if (address >= from && address < to) return line[space + 3] == 'x';
+  }
+  return false;
+}
+
 }  // namespace posix
+
+bool IsExecutable(const void* address) {
+  if (address == nullptr) return false;
+  std::string maps;
+  const int fd = ::open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
+  if (fd >= 0) {
+    char buf[4096];
+    ssize_t got;
+    while ((got = ::read(fd, buf, sizeof buf)) > 0 || (got < 0 && errno == EINTR))
+      if (got > 0) maps.append(buf, static_cast<size_t>(got));
+    ::close(fd);
+  }
+  std::optional<bool> executable = posix::ExecutableInMaps(maps, reinterpret_cast<uintptr_t>(address));
+  // Without a readable map the probe can only tell whether the address is mapped.
+  if (maps.empty() || !executable) return IsReadable(address, 1);
+  return *executable;
+}
 
 bool IsReadable(const void* address, size_t n) {
   if (address == nullptr) return false;

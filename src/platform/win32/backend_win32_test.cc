@@ -80,6 +80,25 @@ TEST(Win32QueueTest, DestroyedQueueHandsBackWhatIsLeftAndRefusesPosts) {
   EXPECT_FALSE(PeekMessage(&m));
 }
 
+// ExitProcess ends every other thread before the libraries' detach runs: a
+// thread ended by the system counts as finished, so the detach's quit and join
+// come back instead of offering the quit forever.
+TEST(Win32QueueTest, ThreadEndedByTheSystemIsFinishedAndJoins) {
+  HANDLE never = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  ASSERT_NE(never, nullptr);
+  std::unique_ptr<Thread> thread;
+  ASSERT_TRUE(Thread::Start(64 * 1024, [never] { ::WaitForSingleObject(never, INFINITE); }, &thread).ok());
+  EXPECT_FALSE(thread->finished());
+  HANDLE h = ::OpenThread(THREAD_TERMINATE | SYNCHRONIZE, FALSE, thread->id());
+  ASSERT_NE(h, nullptr);
+  ASSERT_TRUE(::TerminateThread(h, 1));
+  ASSERT_EQ(::WaitForSingleObject(h, 5000), WAIT_OBJECT_0);
+  ::CloseHandle(h);
+  EXPECT_TRUE(thread->finished());
+  QuitAndJoin(thread.get());
+  ::CloseHandle(never);
+}
+
 TEST(Win32MutexTest, OwnedByOneThreadAndRecursive) {
   Mutex m;
   ASSERT_TRUE(m.Wait());
@@ -151,6 +170,34 @@ TEST(Win32MemoryTest, ProbeFollowsThePagesState) {
   for (const auto& c : cases) EXPECT_EQ(IsReadable(c.address, c.n), c.readable) << c.address << " +" << c.n;
   ::VirtualFree(base, 0, MEM_RELEASE);
   EXPECT_FALSE(IsReadable(base, 1)) << "freed";
+}
+
+int32_t SomeFunction(void*) { return 7; }
+
+TEST(Win32MemoryTest, ExecutableOnlyWhereCodeIs) {
+  SYSTEM_INFO info{};
+  ::GetSystemInfo(&info);
+  const size_t page = info.dwPageSize;
+  auto* base = static_cast<uint8_t*>(::VirtualAlloc(nullptr, 3 * page, MEM_RESERVE, PAGE_NOACCESS));
+  ASSERT_NE(base, nullptr);
+  ASSERT_NE(::VirtualAlloc(base, page, MEM_COMMIT, PAGE_EXECUTE_READ), nullptr);
+  ASSERT_NE(::VirtualAlloc(base + page, page, MEM_COMMIT, PAGE_READWRITE), nullptr);
+  int local = 5;
+  const struct {
+    const void* address;
+    bool executable;
+  } cases[] = {
+      {reinterpret_cast<const void*>(&SomeFunction), true},
+      {reinterpret_cast<const void*>(&::GetSystemInfo), true},
+      {base, true},
+      {base + page, false},      // data
+      {base + 2 * page, false},  // reserved, never committed
+      {&local, false},
+      {nullptr, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsExecutable(c.address), c.executable) << c.address;
+  ::VirtualFree(base, 0, MEM_RELEASE);
+  EXPECT_FALSE(IsExecutable(base)) << "freed";
 }
 
 TEST(Win32TerminalTest, FilesAreNoTerminal) {

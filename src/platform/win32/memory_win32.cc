@@ -1,6 +1,6 @@
 // The memory probe on Win32: VirtualQuery tells, region by region, whether the
-// pages of [address, address + n) are committed and readable, without touching
-// them (no guard page is set off).
+// pages of [address, address + n) are committed and readable, or whether a page
+// is committed and executable, without touching them (no guard page is set off).
 #include "platform/win32/win32.h"
 
 #include <cstdint>
@@ -13,7 +13,17 @@ namespace {
 constexpr DWORD kReadable = PAGE_READONLY | PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READ |
                             PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
 
+constexpr DWORD kExecutable = PAGE_EXECUTE | PAGE_EXECUTE_READ | PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
+
 }  // namespace
+
+bool IsExecutable(const void* address) {
+  if (address == nullptr) return false;
+  MEMORY_BASIC_INFORMATION info{};
+  if (::VirtualQuery(address, &info, sizeof info) == 0) return false;
+  return info.State == MEM_COMMIT && (info.Protect & kExecutable) != 0 &&
+         (info.Protect & (PAGE_GUARD | PAGE_NOACCESS)) == 0;
+}
 
 bool IsReadable(const void* address, size_t n) {
   if (n == 0) return true;

@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -105,6 +107,35 @@ TEST_F(ModuleWin32Test, EntryPointAnsweringZeroRefusesTheLoad) {
   EXPECT_EQ(Events(), std::vector<std::string>({"refuse attach", "refuse detach"}));
   EXPECT_EQ(LoadLibrary(path, &h).code(), Status::kRefused) << "a second try asks the entry point again";
   EXPECT_EQ(Events().size(), 4u);
+}
+
+// A library whose thread lives from attach to detach, as the provider's main
+// thread does: the thread starts only once the load has left the loader lock,
+// and the unload's join must not wait for the thread's exit, which needs that
+// lock (a wait on the thread's handle would never end).
+TEST_F(ModuleWin32Test, LibraryThreadStartsAfterTheLoadAndIsJoinedAtTheUnload) {
+  const std::string path = TestLib("testlib_thread.dll");
+  ModuleHandle h = nullptr;
+  ASSERT_TRUE(LoadLibrary(path, &h).ok()) << path;
+  auto threadId = reinterpret_cast<uint32_t (*)()>(GetProcAddress(h, "TestlibThreadId"));
+  auto messages = reinterpret_cast<int (*)()>(GetProcAddress(h, "TestlibThreadMessages"));
+  ASSERT_NE(threadId, nullptr);
+  ASSERT_NE(messages, nullptr);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  // The system's own post: the platform's queue table is the library's copy.
+  while (!::PostThreadMessageW(threadId(), 0x2000, 0, 0) && std::chrono::steady_clock::now() < deadline)
+    ::Sleep(1);
+  while (messages() == 0 && std::chrono::steady_clock::now() < deadline) ::Sleep(1);
+  EXPECT_EQ(messages(), 1);
+
+  auto unload = std::async(std::launch::async, [h] { FreeLibrary(h); });
+  if (unload.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+    ADD_FAILURE() << "the unload did not come back: the detach waits for the thread's exit";
+    std::fflush(stdout);
+    // The loader lock stays held, and an orderly exit would wait for it too.
+    ::TerminateProcess(::GetCurrentProcess(), 1);
+  }
+  EXPECT_FALSE(IsLoaded(path));
 }
 
 TEST_F(ModuleWin32Test, ExportsByNameAndByTheOrdinalsOfTheDefinitionFile) {

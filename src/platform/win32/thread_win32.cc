@@ -98,25 +98,40 @@ bool PeekMessage(Message* out) {
 struct Thread::Impl {
   HANDLE handle = nullptr;
   bool joinable = false;
-  // Set by the thread when its body has returned.
-  std::shared_ptr<std::atomic<bool>> finished = std::make_shared<std::atomic<bool>>(false);
+  // Set by the thread when its body has returned and the body's own state is
+  // gone (manual reset; shared with the thread, which may outlive this object).
+  std::shared_ptr<void> done;
 };
 
 namespace {
 
 struct StartData {
   std::function<void()> body;
-  std::shared_ptr<std::atomic<bool>> finished;
+  std::shared_ptr<void> done;
 };
 
+std::shared_ptr<void> NewDoneEvent() {
+  HANDLE event = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  if (!event) return nullptr;
+  return std::shared_ptr<void>(event, [](HANDLE h) { ::CloseHandle(h); });
+}
+
 DWORD WINAPI ThreadMain(void* arg) {
-  std::unique_ptr<StartData> data(static_cast<StartData*>(arg));
-  try {
-    data->body();
-  } catch (...) {
-    // An exception ends the thread's body, not the process it runs in.
+  std::shared_ptr<void> done;
+  {
+    std::unique_ptr<StartData> data(static_cast<StartData*>(arg));
+    done = data->done;
+    try {
+      data->body();
+    } catch (...) {
+      // An exception ends the thread's body, not the process it runs in.
+    }
   }
-  data->finished->store(true, std::memory_order_release);
+  // The last thing the thread does in this library's code. A library's detach
+  // (under the system's loader lock) joins by this event, since the thread's
+  // own exit needs that lock; the few instructions left run before the library
+  // is unmapped.
+  ::SetEvent(done.get());
   return 0;
 }
 
@@ -127,9 +142,12 @@ Status Thread::Start(size_t stackSize, std::function<void()> body, std::unique_p
   if (!body) return Status::InvalidArgument("thread without a body");
   auto thread = std::unique_ptr<Thread>(new Thread);
   thread->impl_ = std::make_unique<Impl>();
+  thread->impl_->done = NewDoneEvent();
+  if (!thread->impl_->done)
+    return Status::IoError("CreateEvent failed (error " + std::to_string(::GetLastError()) + ")");
   auto data = std::make_unique<StartData>();
   data->body = std::move(body);
-  data->finished = thread->impl_->finished;
+  data->done = thread->impl_->done;
   DWORD id = 0;
   // The stack size is the committed size, as the provider gives it; the
   // reservation stays the executable's default, so a thread never gets less.
@@ -152,13 +170,22 @@ Thread::~Thread() {
   }
 }
 
-bool Thread::finished() const { return impl_ && impl_->finished->load(std::memory_order_acquire); }
+// A thread the system ended (ExitProcess ends every other thread before the
+// libraries' detach) never sets its event: its handle tells instead.
+bool Thread::finished() const {
+  if (!impl_) return false;
+  if (::WaitForSingleObject(impl_->done.get(), 0) == WAIT_OBJECT_0) return true;
+  return impl_->handle && ::WaitForSingleObject(impl_->handle, 0) == WAIT_OBJECT_0;
+}
 
 void Thread::Join() {
   if (!impl_ || !impl_->joinable) return;
   impl_->joinable = false;
-  if (id_ != CurrentThreadId()) ::WaitForSingleObject(impl_->handle, INFINITE);
-  ::CloseHandle(impl_->handle);  // a thread cannot wait for itself: it is let go
+  if (id_ != CurrentThreadId()) {  // a thread cannot wait for itself: it is let go
+    const HANDLE ends[] = {impl_->done.get(), impl_->handle};
+    ::WaitForMultipleObjects(2, ends, FALSE, INFINITE);
+  }
+  ::CloseHandle(impl_->handle);
   impl_->handle = nullptr;
 }
 
