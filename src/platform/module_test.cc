@@ -126,14 +126,14 @@ TEST_F(ModuleTest, LibraryThreadRunsFromLoadToUnload) {
   const std::string path = TestLib("testlib_thread.so");
   ModuleHandle h = nullptr;
   ASSERT_TRUE(LoadLibrary(path, &h).ok()) << path;
-  auto threadId = reinterpret_cast<uint32_t (*)()>(GetProcAddress(h, "TestlibThreadId"));
+  auto post = reinterpret_cast<int (*)()>(GetProcAddress(h, "TestlibThreadPost"));
   auto messages = reinterpret_cast<int (*)()>(GetProcAddress(h, "TestlibThreadMessages"));
-  ASSERT_NE(threadId, nullptr);
+  ASSERT_NE(post, nullptr);
   ASSERT_NE(messages, nullptr);
   // The load waits half a second for the thread's queue, which a loaded machine
   // may not give it: the post is offered until the queue takes it.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (!PostThreadMessage(threadId(), 0x2000, 0, 0) && std::chrono::steady_clock::now() < deadline)
+  while (!post() && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   while (messages() == 0 && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));

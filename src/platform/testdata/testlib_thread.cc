@@ -34,7 +34,10 @@ ORV_EXPORT int ORV_WINAPI DllMain(void* /*module*/, uint32_t reason, void* /*res
   return 1;
 }
 
-// The thread's identifier, for posting to it.
-ORV_EXPORT uint32_t TestlibThreadId() { return g_thread ? g_thread->id() : 0; }
+// Posts a message to the thread, as the provider's entry points do (through
+// this library's own queues): 1 when the queue took it.
+ORV_EXPORT int TestlibThreadPost() {
+  return g_thread && orv::platform::PostThreadMessage(g_thread->id(), 0x2000, 0, 0) ? 1 : 0;
+}
 // How many messages other than the quit the thread has taken.
 ORV_EXPORT int TestlibThreadMessages() { return g_messages.load(); }

@@ -117,13 +117,12 @@ TEST_F(ModuleWin32Test, LibraryThreadStartsAfterTheLoadAndIsJoinedAtTheUnload) {
   const std::string path = TestLib("testlib_thread.dll");
   ModuleHandle h = nullptr;
   ASSERT_TRUE(LoadLibrary(path, &h).ok()) << path;
-  auto threadId = reinterpret_cast<uint32_t (*)()>(GetProcAddress(h, "TestlibThreadId"));
+  auto post = reinterpret_cast<int (*)()>(GetProcAddress(h, "TestlibThreadPost"));
   auto messages = reinterpret_cast<int (*)()>(GetProcAddress(h, "TestlibThreadMessages"));
-  ASSERT_NE(threadId, nullptr);
+  ASSERT_NE(post, nullptr);
   ASSERT_NE(messages, nullptr);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  // The system's own post: the platform's queue table is the library's copy.
-  while (!::PostThreadMessageW(threadId(), 0x2000, 0, 0) && std::chrono::steady_clock::now() < deadline)
+  while (!post() && std::chrono::steady_clock::now() < deadline)
     ::Sleep(1);
   while (messages() == 0 && std::chrono::steady_clock::now() < deadline) ::Sleep(1);
   EXPECT_EQ(messages(), 1);
