@@ -160,7 +160,7 @@ TEST_F(InventoryJsonTest, BeginIsAllOrNothing) {
 TEST_F(InventoryJsonTest, LdinvImportDumpGet) {
   std::string sample = dir_.File("in.json");
   std::ofstream(sample) << kSample;
-  std::string ldinv = ORV_RECORDMGR_BIN_DIR "/ldinv";
+  std::string ldinv = ORV_RECORDMGR_LDINV;
   std::string inv = dir_.File("inv");
   std::string out = dir_.File("out.json");
   ASSERT_EQ(std::system((ldinv + " import " + inv + " " + sample).c_str()), 0);

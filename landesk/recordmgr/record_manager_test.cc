@@ -1,4 +1,4 @@
-// The record manager library as its callers see it: libwbtrv32.so loaded by the
+// The record manager library as its callers see it: wbtrv32 loaded by the
 // platform loader, BTRCALL found as ordinal 1.
 #include <gtest/gtest.h>
 
@@ -28,7 +28,7 @@ uint32_t U32At(const uint8_t* p) {
 class RecordManagerTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    ASSERT_TRUE(platform::LoadLibrary(ORV_RECORDMGR_LIB_DIR "/libwbtrv32.so", &module_).ok());
+    ASSERT_TRUE(platform::LoadLibrary(ORV_RECORDMGR_WBTRV32, &module_).ok());
     btrcall_ = reinterpret_cast<BtrCallFn>(platform::GetProcAddress(module_, kBtrCallOrdinal));
   }
   static void TearDownTestSuite() { platform::FreeLibrary(module_); }
