@@ -12,6 +12,7 @@
 #include "landesk/recordmgr/inventory_files.h"
 #include "landesk/recordmgr/test_util.h"
 #include "platform/module.h"
+#include "platform/paths.h"
 #include "protocol/le.h"
 
 namespace orv::recordmgr {
@@ -102,9 +103,9 @@ TEST_F(RecordManagerTest, OpenStatuses) {
   uint32_t len = 0;
   EXPECT_EQ(Call(B_OPEN, pb.data(), nullptr, &len, path.data(), 0, static_cast<uint8_t>(path.size())),
             kStatusInvalidFileName);
-  // A Windows path: drive Z: is the host's root.
-  std::string windows = "Z:" + dir_.File(kTypesFileName);
-  for (char& c : windows) c = c == '/' ? '\\' : c;
+  // A Windows path (on POSIX, drive Z: is the host's root).
+  std::string windows = platform::ToWindowsPath(dir_.File(kTypesFileName));
+  ASSERT_NE(windows.find('\\'), std::string::npos) << windows;
   ASSERT_EQ(Call(B_OPEN, pb.data(), nullptr, &len, windows.data(), 0), kStatusOk);
   uint8_t data[48];
   len = sizeof data;
