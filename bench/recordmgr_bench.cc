@@ -13,7 +13,10 @@
 //   BM_InventoryDb_MachineIdForAddress / BM_InventoryDb_ScanForChanges  the
 //                   provider's InventoryDb over the same library and files;
 //   BM_SqliteWalk_* the same sequence of index searches as those two, each a
-//                   prepared SQLite point query.
+//                   prepared SQLite point query;
+//   BM_KeyedFileLog_* / BM_KeyedFileSqlite_*  KeyedFile itself (no BTRCALL) on
+//                   a copy of MACHINES in each store (keyed_file.h): Get Equal on
+//                   key 5 and Get Next on key 0, the file store against SQLite.
 //
 // The two sides of a pair use the same keys in the same order (a fixed list of
 // machines drawn once). The site is generated once per process into a temporary
@@ -30,6 +33,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -39,6 +43,7 @@
 #include "landesk/recordmgr/btrieve.h"
 #include "landesk/recordmgr/inventory_files.h"
 #include "landesk/recordmgr/key_def.h"
+#include "landesk/recordmgr/keyed_file.h"
 #include "landesk/recordmgr/site_generator.h"
 #include "platform/module.h"
 #include "protocol/le.h"
@@ -158,6 +163,8 @@ struct Session {
   std::string address;    // of kAddressMachine
   std::unique_ptr<inventory::InventoryDb> db;
   int64_t machineRecords = 0, valueRecords = 0;
+  // MACHINES copied into each store, opened as KeyedFiles.
+  std::unique_ptr<rm::KeyedFile> machinesSqlite, machinesLog;
 
   ~Session() {
     db.reset();  // closes its files and stops the record manager
@@ -208,6 +215,28 @@ Status Open(const std::string& path, uint8_t* block) {
   uint32_t length = 0;
   const uint16_t status = g_session->btrcall(rm::B_OPEN, block, data, &length, key.data(), 255, 0);
   if (status != rm::kStatusOk) return Status::IoError("B_OPEN " + path + ": status " + std::to_string(status));
+  return Status::Ok();
+}
+
+// MACHINES in a file of each store, record for record in the order of key 0.
+Status CopyMachines(Session* s, const std::string& dir) {
+  std::unique_ptr<rm::KeyedFile> from;
+  Status st = rm::KeyedFile::Open(s->machinesPath, &from);
+  if (!st.ok()) return st;
+  for (auto [store, name, out] : {std::tuple{rm::KeyedFile::Store::kSqlite, "machines-sqlite.dat", &s->machinesSqlite},
+                                  std::tuple{rm::KeyedFile::Store::kLog, "machines-log.dat", &s->machinesLog}}) {
+    st = rm::KeyedFile::Create(dir + name, from->record_length(), from->keys(), store, out);
+    if (st.ok()) st = (*out)->Begin();
+    rm::KeyedFile::Position pos;
+    std::string record;
+    Status walk = from->GetFirst(rm::kMachinesByMachine, &pos, &record);
+    while (st.ok() && walk.ok()) {
+      st = (*out)->Insert(record);
+      walk = from->GetNext(&pos, &record);
+    }
+    if (st.ok()) st = (*out)->Commit();
+    if (!st.ok()) return Status::IoError("copying MACHINES to " + std::string(name) + ": " + st.ToString());
+  }
   return Status::Ok();
 }
 
@@ -273,6 +302,9 @@ Status OpenSession(std::unique_ptr<Session>* out) {
   if (s->db->machineIdForAddress(s->address) != kAddressMachine)
     return Status::InvalidArgument("machineIdForAddress does not find machine " + std::to_string(kAddressMachine));
   s->db->scanForChanges();  // the first walk sees the largest values grow; later ones see no change
+
+  st = CopyMachines(s.get(), dir);
+  if (!st.ok()) return st;
   *out = std::move(s);
   return Status::Ok();
 }
@@ -328,6 +360,54 @@ void BM_Sqlite_GetEqual_MachinesKey5(benchmark::State& state) {
   RunSqlite(state, g_session->machines.db, SqliteFile::Equal(rm::kMachinesByComponentType),
             g_session->byMachineAndType);
 }
+// KeyedFile::GetEqual with each key in turn (the key buffer form).
+void RunKeyedFileEqual(benchmark::State& state, rm::KeyedFile* file, const Keys& keys) {
+  rm::KeyedFile::Position pos;
+  std::string record;
+  size_t i = 0;
+  for (auto _ : state) {
+    const std::string& k = keys.buffers[i];
+    const Status st = file->GetEqual(keys.keyNumber, reinterpret_cast<const uint8_t*>(k.data()), k.size(), &pos, &record);
+    if (!st.ok()) {
+      state.SkipWithError(st.ToString().c_str());
+      break;
+    }
+    benchmark::DoNotOptimize(record);
+    if (++i == keys.buffers.size()) i = 0;
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+// KeyedFile::GetNext along key 0, from the first record again at the end.
+void RunKeyedFileNext(benchmark::State& state, rm::KeyedFile* file) {
+  rm::KeyedFile::Position pos;
+  std::string record;
+  Status st = file->GetFirst(rm::kMachinesByMachine, &pos, &record);
+  for (auto _ : state) {
+    st = file->GetNext(&pos, &record);
+    if (st.code() == Status::kNotFound) st = file->GetFirst(rm::kMachinesByMachine, &pos, &record);
+    if (!st.ok()) {
+      state.SkipWithError(st.ToString().c_str());
+      break;
+    }
+    benchmark::DoNotOptimize(record);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+void BM_KeyedFileLog_GetEqual_MachinesKey5(benchmark::State& state) {
+  RunKeyedFileEqual(state, g_session->machinesLog.get(), g_session->byMachineAndType);
+}
+void BM_KeyedFileSqlite_GetEqual_MachinesKey5(benchmark::State& state) {
+  RunKeyedFileEqual(state, g_session->machinesSqlite.get(), g_session->byMachineAndType);
+}
+void BM_KeyedFileLog_GetNext_MachinesKey0(benchmark::State& state) {
+  RunKeyedFileNext(state, g_session->machinesLog.get());
+}
+void BM_KeyedFileSqlite_GetNext_MachinesKey0(benchmark::State& state) {
+  RunKeyedFileNext(state, g_session->machinesSqlite.get());
+}
+
 void BM_Btrcall_GetEqual_ValuesKey2(benchmark::State& state) {
   RunBtrcall(state, rm::B_GET_EQUAL, g_session->valuesBlock, g_session->byAddress);
 }
@@ -561,6 +641,10 @@ const Entry kEntries[] = {
     ORV_PAIR(BM_Btrcall_GetEqual_ValuesKey2, BM_Sqlite_GetEqual_ValuesKey2, benchmark::kMicrosecond, false),
     ORV_PAIR(BM_Btrcall_GetGreater_MachinesKey0, BM_Sqlite_GetGreater_MachinesKey0, benchmark::kMicrosecond, false),
     ORV_PAIR(BM_Btrcall_GetNext_MachinesKey0, BM_Sqlite_GetNext_MachinesKey0, benchmark::kMicrosecond, false),
+    ORV_PAIR(BM_KeyedFileLog_GetEqual_MachinesKey5, BM_KeyedFileSqlite_GetEqual_MachinesKey5, benchmark::kMicrosecond,
+             false),
+    ORV_PAIR(BM_KeyedFileLog_GetNext_MachinesKey0, BM_KeyedFileSqlite_GetNext_MachinesKey0, benchmark::kMicrosecond,
+             false),
     ORV_PAIR(BM_InventoryDb_MachineIdForAddress, BM_SqliteWalk_MachineIdForAddress, benchmark::kMillisecond, true),
     ORV_PAIR(BM_InventoryDb_ScanForChanges, BM_SqliteWalk_ScanForChanges, benchmark::kMillisecond, true),
 };

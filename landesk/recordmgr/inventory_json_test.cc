@@ -8,8 +8,12 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "landesk/recordmgr/inventory_files.h"
 #include "landesk/recordmgr/test_util.h"
+#include "platform/process.h"
 
 namespace orv::recordmgr {
 namespace {
@@ -156,30 +160,41 @@ TEST_F(InventoryJsonTest, BeginIsAllOrNothing) {
   ASSERT_TRUE(store->Rollback().ok());
 }
 
-// The tool itself: import, then dump --json, then get.
+// The tool itself, another process: import into files this process has open,
+// which see its commit at their next lookup; then dump --json and get.
 TEST_F(InventoryJsonTest, LdinvImportDumpGet) {
   std::string sample = dir_.File("in.json");
   std::ofstream(sample) << kSample;
-  std::string ldinv = ORV_RECORDMGR_BIN_DIR "/ldinv";
   std::string inv = dir_.File("inv");
-  std::string out = dir_.File("out.json");
-  ASSERT_EQ(std::system((ldinv + " import " + inv + " " + sample).c_str()), 0);
-  ASSERT_EQ(std::system((ldinv + " dump " + inv + " --json > " + out).c_str()), 0);
-  std::ifstream in(out);
-  std::stringstream text;
-  text << in.rdbuf();
-  json dumped = json::parse(text.str());
+  auto ldinv = [](std::vector<std::string> args) {
+    platform::ProcessSpec spec;
+    spec.program = ORV_RECORDMGR_LDINV;
+    spec.arguments = std::move(args);
+    int code = -1;
+    EXPECT_TRUE(platform::RunProcess(spec, &code).ok());
+    return code;
+  };
+  ASSERT_EQ(ldinv({"create", inv}), 0);
+  std::unique_ptr<InventoryStore> store = Store(inv);
+  ASSERT_NE(store, nullptr);
+  std::vector<uint32_t> ids;
+  ASSERT_TRUE(store->MachineIds(&ids).ok());
+  EXPECT_TRUE(ids.empty());
+
+  ASSERT_EQ(ldinv({"import", inv, sample}), 0);
+  ASSERT_TRUE(store->MachineIds(&ids).ok());
+  EXPECT_EQ(ids, (std::vector<uint32_t>{2, 7}));
+  MachineView m;
+  ASSERT_TRUE(ReadMachine(store.get(), 7, &m).ok());
+  json dumped = json::parse(Dump(store.get()));
   EXPECT_EQ(dumped["machines"][1]["items"]["Full Name"], "Jane Roe");
-  std::string value = dir_.File("value.txt");
-  ASSERT_EQ(std::system((ldinv + " get " + inv + " --address 10.1.0.7 --item 'Processor - Type' > " + value).c_str()),
-            0);
-  std::ifstream v(value);
-  std::string line;
-  std::getline(v, line);
-  EXPECT_EQ(line, "Pentium 166");
-  EXPECT_NE(std::system((ldinv + " get " + inv + " --machine 99 2>/dev/null").c_str()), 0);
-  EXPECT_NE(std::system((ldinv + " create " + inv + " 2>/dev/null").c_str()), 0);  // files exist
-  EXPECT_NE(std::system((ldinv + " frobnicate " + inv + " 2>/dev/null").c_str()), 0);
+  EXPECT_EQ(dumped["machines"][1]["items"]["Processor - Type"], "Pentium 166");
+
+  EXPECT_EQ(ldinv({"dump", inv, "--json"}), 0);
+  EXPECT_EQ(ldinv({"get", inv, "--address", "10.1.0.7", "--item", "Processor - Type"}), 0);
+  EXPECT_NE(ldinv({"get", inv, "--machine", "99"}), 0);
+  EXPECT_NE(ldinv({"create", inv}), 0);  // files exist
+  EXPECT_NE(ldinv({"frobnicate", inv}), 0);
 }
 
 }  // namespace

@@ -52,17 +52,22 @@ Status KeyDef::Validate(uint32_t recordLength) const {
 
 std::string KeyDef::EncodeFromRecord(std::string_view record) const {
   std::string out;
+  EncodeFromRecord(record, &out);
+  return out;
+}
+
+void KeyDef::EncodeFromRecord(std::string_view record, std::string* out) const {
+  out->clear();
   const auto* base = reinterpret_cast<const uint8_t*>(record.data());
   for (const KeySegment& s : segments) {
     const uint8_t* p = base + s.offset;
     if (s.type == KeySegment::Type::kUnsigned) {
-      AppendBe(ReadLe(p, s.length), s.length, &out);
+      AppendBe(ReadLe(p, s.length), s.length, out);
     } else {
-      out.append(reinterpret_cast<const char*>(p), TextLength(p, s.length));
-      out.push_back('\0');
+      out->append(reinterpret_cast<const char*>(p), TextLength(p, s.length));
+      out->push_back('\0');
     }
   }
-  return out;
 }
 
 bool KeyDef::EncodeFromBuffer(const uint8_t* buffer, size_t size, std::string* out) const {

@@ -47,6 +47,8 @@ struct KeyDef {
 
   // The sort form of the key of `record` (which holds at least the record length).
   std::string EncodeFromRecord(std::string_view record) const;
+  // The same into `out` (replacing what it held), for callers that reuse one buffer.
+  void EncodeFromRecord(std::string_view record, std::string* out) const;
   // The sort form of a key given in key buffer form. `buffer` holds `size` bytes;
   // a text segment is read up to its NUL or its field's end, and nothing after a
   // final text segment's NUL is read. False when the buffer is shorter than a

@@ -1,10 +1,14 @@
-// KeyedFile: a file of fixed-length records with numbered keys, stored as one
-// SQLite database of this system's own format.
+// KeyedFile: a file of fixed-length records with numbered keys, in one of two
+// stores of this system's own format: an SQLite database, or a plain file of
+// commits read through the platform's shared files (the file store, log_store.h).
+// Create makes a file in the build's store (BuildStore(): SQLite where the
+// build has it, the file store otherwise); Open recognises either by the file's
+// first bytes. Both give the same answers.
 //
-// A file knows its record length and its key definitions (key_def.h). Every key
-// is a column of the records table holding the key's sort form, with an index on
-// (key, insertion number), so that Get Equal, Get Greater and Get Next on any key
-// are index searches and records with equal keys come in insertion order.
+// A file knows its record length and its key definitions (key_def.h). Get Equal,
+// Get Greater and Get Next on any key are index searches, and records with equal
+// keys come in insertion order. A record committed through another KeyedFile on
+// the same file (another thread, another process) is seen by the next lookup.
 //
 // A Position names the current record and the key it was reached by; the caller
 // keeps it (the record manager keeps it in the caller's position block) and passes
@@ -21,7 +25,6 @@
 #define ORV_LANDESK_RECORDMGR_KEYED_FILE_H_
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -30,10 +33,9 @@
 #include "landesk/recordmgr/key_def.h"
 #include "util/status.h"
 
-struct sqlite3;
-struct sqlite3_stmt;
-
 namespace orv::recordmgr {
+
+class KeyedStore;
 
 class KeyedFile {
  public:
@@ -41,6 +43,16 @@ class KeyedFile {
     int keyNumber = -1;     // the key the current record was reached by; -1 none
     int64_t recordId = 0;   // the current record's insertion number; 0 none
   };
+
+  // Where a file's records are kept.
+  enum class Store {
+    kSqlite,  // an SQLite database (sqlite_store.h)
+    kLog,     // the file store: a header and the commits one after another (log_store.h)
+  };
+  // The store Create makes files in.
+  static Store BuildStore();
+  // Whether this build reads and makes files of `store`.
+  static bool HasStore(Store store);
 
   // Failures of the lookups: NotFound when no record qualifies; InvalidArgument
   // when the key number is not defined or the key buffer is too short (Get Equal,
@@ -50,8 +62,11 @@ class KeyedFile {
   // Creates a new file (InvalidArgument when `path` exists or a key is malformed).
   static Status Create(const std::string& path, uint32_t recordLength, std::vector<KeyDef> keys,
                        std::unique_ptr<KeyedFile>* out);
+  // The same in the store given (InvalidArgument when the build has not got it).
+  static Status Create(const std::string& path, uint32_t recordLength, std::vector<KeyDef> keys, Store store,
+                       std::unique_ptr<KeyedFile>* out);
   // Opens an existing file: NotFound when it does not exist, InvalidArgument when
-  // it is not a keyed file.
+  // it is not a keyed file (or one of a store this build cannot read).
   static Status Open(const std::string& path, std::unique_ptr<KeyedFile>* out);
 
   ~KeyedFile();
@@ -59,8 +74,9 @@ class KeyedFile {
   KeyedFile& operator=(const KeyedFile&) = delete;
 
   const std::string& path() const { return path_; }
-  uint32_t record_length() const { return recordLength_; }
-  const std::vector<KeyDef>& keys() const { return keys_; }
+  Store store() const { return storeKind_; }
+  uint32_t record_length() const;
+  const std::vector<KeyDef>& keys() const;
   // The definition of key `number`, or null.
   const KeyDef* key(int number) const;
 
@@ -88,29 +104,18 @@ class KeyedFile {
   Status Count(int64_t* out);
   // SQLite's query plans of the Get Equal, Get Greater and Get Next searches on
   // key `keyNumber`, one line per step (for checking that they use the index).
+  // Unavailable on the file store, whose lookups are searches of ordered
+  // indexes it keeps in memory and which has no query plans.
   Status ExplainLookups(int keyNumber, std::vector<std::string>* plans);
 
  private:
-  enum class Query { kEqual, kGreater, kNext, kFirst, kLast, kKeyOf };
-
-  KeyedFile(std::string path, sqlite3* db);
-  Status Exec(const char* sql);
-  Status LoadSchema();
-  std::string QueryText(Query q, int keyNumber) const;
-  Status Prepared(Query q, int keyNumber, sqlite3_stmt** out);
-  // Steps a prepared lookup; fills pos and record from its (id, key, data) row.
-  Status FetchOne(sqlite3_stmt* st, int keyNumber, Position* pos, std::string* record);
-  // The first record whose key equals (kEqual) or follows (kGreater) the key buffer.
-  Status Seek(Query query, int keyNumber, const uint8_t* keyBuffer, size_t size, Position* pos,
-              std::string* record);
-  Status Error(const char* what) const;
+  KeyedFile(std::string path, Store kind, std::unique_ptr<KeyedStore> store);
+  // The first record whose key equals (Get Equal) or follows (Get Greater) the key buffer.
+  Status Seek(bool equal, int keyNumber, const uint8_t* keyBuffer, size_t size, Position* pos, std::string* record);
 
   std::string path_;
-  sqlite3* db_;
-  uint32_t recordLength_ = 0;
-  std::vector<KeyDef> keys_;
-  std::map<std::pair<int, int>, sqlite3_stmt*> statements_;
-  sqlite3_stmt* insert_ = nullptr;
+  Store storeKind_;
+  std::unique_ptr<KeyedStore> store_;
 };
 
 }  // namespace orv::recordmgr

@@ -1,4 +1,4 @@
-// The record manager library as its callers see it: libwbtrv32.so loaded by the
+// The record manager library as its callers see it: wbtrv32 loaded by the
 // platform loader, BTRCALL found as ordinal 1.
 #include <gtest/gtest.h>
 
@@ -12,6 +12,7 @@
 #include "landesk/recordmgr/inventory_files.h"
 #include "landesk/recordmgr/test_util.h"
 #include "platform/module.h"
+#include "platform/paths.h"
 #include "protocol/le.h"
 
 namespace orv::recordmgr {
@@ -28,7 +29,7 @@ uint32_t U32At(const uint8_t* p) {
 class RecordManagerTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    ASSERT_TRUE(platform::LoadLibrary(ORV_RECORDMGR_LIB_DIR "/libwbtrv32.so", &module_).ok());
+    ASSERT_TRUE(platform::LoadLibrary(ORV_RECORDMGR_WBTRV32, &module_).ok());
     btrcall_ = reinterpret_cast<BtrCallFn>(platform::GetProcAddress(module_, kBtrCallOrdinal));
   }
   static void TearDownTestSuite() { platform::FreeLibrary(module_); }
@@ -102,9 +103,9 @@ TEST_F(RecordManagerTest, OpenStatuses) {
   uint32_t len = 0;
   EXPECT_EQ(Call(B_OPEN, pb.data(), nullptr, &len, path.data(), 0, static_cast<uint8_t>(path.size())),
             kStatusInvalidFileName);
-  // A Windows path: drive Z: is the host's root.
-  std::string windows = "Z:" + dir_.File(kTypesFileName);
-  for (char& c : windows) c = c == '/' ? '\\' : c;
+  // A Windows path (on POSIX, drive Z: is the host's root).
+  std::string windows = platform::ToWindowsPath(dir_.File(kTypesFileName));
+  ASSERT_NE(windows.find('\\'), std::string::npos) << windows;
   ASSERT_EQ(Call(B_OPEN, pb.data(), nullptr, &len, windows.data(), 0), kStatusOk);
   uint8_t data[48];
   len = sizeof data;
