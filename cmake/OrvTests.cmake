@@ -43,8 +43,9 @@ function(orv_test name)
 endfunction()
 
 # orv_tests_in(PREFIX DIR [LIBS ...] [DEPENDS target...] [DEFINES def...]
-#              [INCLUDES dir...] [LABEL label]): every DIR/*_test.cc becomes the
-# test program PREFIX_<name>, linking LIBS, built after DEPENDS (libraries and
+#              [INCLUDES dir...] [LABEL label] [EXCLUDE file...]): every
+# DIR/*_test.cc but the EXCLUDE'd file names becomes the test program
+# PREFIX_<name>, linking LIBS, built after DEPENDS (libraries and
 # tools it loads or runs), compiled with DEFINES and seeing INCLUDES, labelled
 # LABEL ("unit" unless told). Files named *_threaded_test.cc also carry the label
 # "threaded" (the suites that run again under ThreadSanitizer).
@@ -52,11 +53,14 @@ function(orv_tests_in prefix dir)
   if(NOT ORV_BUILD_TESTS OR NOT ORV_LAYER_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "" "LABEL" "LIBS;DEPENDS;DEFINES;INCLUDES" ${ARGN})
+  cmake_parse_arguments(T "" "LABEL" "LIBS;DEPENDS;DEFINES;INCLUDES;EXCLUDE" ${ARGN})
   if(NOT T_LABEL)
     set(T_LABEL unit)
   endif()
   file(GLOB tests CONFIGURE_DEPENDS ${dir}/*_test.cc)
+  foreach(x ${T_EXCLUDE})
+    list(FILTER tests EXCLUDE REGEX "/${x}$")
+  endforeach()
   foreach(t ${tests})
     get_filename_component(n ${t} NAME_WE)
     set(labels ${T_LABEL})

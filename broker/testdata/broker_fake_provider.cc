@@ -20,8 +20,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <mutex>
-#include <thread>
 #include <unordered_set>
 #include <vector>
 
@@ -29,6 +29,7 @@
 #include "platform/callback.h"
 #include "platform/export.h"
 #include "platform/module.h"
+#include "platform/thread.h"
 #include "protocol/block.h"
 #include "protocol/ids.h"
 #include "protocol/info_block.h"
@@ -45,17 +46,27 @@ constexpr uint32_t kHeld = 0x80000005;
 
 class Worker {
  public:
-  void Start() { thread_ = std::thread([this] { Run(); }); }
+  // The thread starts with the first request, not in the library's attach: on
+  // Windows a thread started under the loader lock runs only once the load
+  // returned, and a library freed before it ran could not join it. It is a
+  // platform thread, whose join in the library's detach does not wait for the
+  // thread's end (which needs the loader lock the detach holds).
+  void StartOnce() {
+    std::lock_guard<std::mutex> lock(startMu_);
+    if (!thread_) (void)orv::platform::Thread::Start(0, [this] { Run(); }, &thread_);
+  }
   void Stop() {
     {
       std::lock_guard<std::mutex> lock(mu_);
       stop_ = true;
     }
     cv_.notify_one();
-    if (thread_.joinable()) thread_.join();
+    std::lock_guard<std::mutex> lock(startMu_);
+    if (thread_) thread_->Join();
   }
   // `released`: a held request that is now to be answered.
   void Post(std::vector<uint8_t> block, bool released = false) {
+    StartOnce();
     {
       std::lock_guard<std::mutex> lock(mu_);
       queue_.push_back({std::move(block), released});
@@ -66,7 +77,8 @@ class Worker {
  private:
   void Run();
 
-  std::thread thread_;
+  std::mutex startMu_;
+  std::unique_ptr<orv::platform::Thread> thread_;
   std::mutex mu_;
   std::condition_variable cv_;
   struct Item {
@@ -165,7 +177,6 @@ void Worker::Run() {
 ORV_EXPORT int ORV_WINAPI DllMain(void* module, uint32_t reason, void* reserved) {
   if (reason == orv::platform::DLL_PROCESS_ATTACH) {
     g_fake = new Fake();
-    for (Worker& w : g_fake->workers) w.Start();
   } else if (reason == orv::platform::DLL_PROCESS_DETACH && g_fake) {
     for (Worker& w : g_fake->workers) w.Stop();
     if (g_fake->reportAtDetach) *g_fake->reportAtDetach = g_fake->outstanding.size();

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "broker/tool/commands.h"
+#include "platform/process_environment.h"
 
 namespace orv::broker::tool {
 namespace {
@@ -142,7 +143,11 @@ int Main(const std::vector<std::string>& args, FILE* out, FILE* err) {
   if (cl.options.prefix) {
     std::error_code ec;
     const std::filesystem::path dir = std::filesystem::absolute(*cl.options.prefix, ec);
-    setenv("ORV_PREFIX", (ec ? *cl.options.prefix : dir.lexically_normal().string()).c_str(), 1);
+    const std::string prefix = ec ? *cl.options.prefix : dir.lexically_normal().string();
+    if (!platform::SetEnvironmentValue("ORV_PREFIX", prefix)) {
+      ctx.Complain("cannot use the prefix " + prefix);
+      return kExitUsage;
+    }
   }
   return command->run(ctx, cl.args);
 }

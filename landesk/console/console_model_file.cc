@@ -13,9 +13,11 @@ namespace orv::console {
 
 namespace {
 
-// Whether a file modified at `mtime` may still change without changing its stamp.
-bool Unsettled(std::filesystem::file_time_type mtime) {
-  return std::filesystem::file_time_type::clock::now() - mtime < ConsoleModelFile::kSettleTime;
+// Whether a file modified at `mtime` may still change without changing its stamp
+// (the system's clock and the file system's times, as the platform gives both:
+// the C++ library's file times are whole seconds on some systems).
+bool Unsettled(platform::TimePoint mtime) {
+  return platform::Env::Current()->Now() - mtime < ConsoleModelFile::kSettleTime;
 }
 
 // "systems" in the folder of the model file `path`, as an absolute path: the
@@ -52,12 +54,11 @@ std::string ConsoleModelFile::PrefixModelPath() { return platform::PrefixDir() +
 
 ConsoleModelFile::Stamp ConsoleModelFile::StampOf(const std::string& path) {
   Stamp stamp;
-  std::error_code ec;
-  const std::filesystem::file_status status = std::filesystem::status(path, ec);
-  if (ec || !std::filesystem::exists(status)) return stamp;
+  platform::FileInfo info;
+  if (!platform::Env::Current()->GetFileInfo(path, &info).ok()) return stamp;
   stamp.exists = true;
-  stamp.mtime = std::filesystem::last_write_time(path, ec);
-  if (std::filesystem::is_regular_file(status)) stamp.size = std::filesystem::file_size(path, ec);
+  stamp.mtime = info.lastWrite;
+  stamp.size = info.isDirectory ? 0 : info.size;
   return stamp;
 }
 

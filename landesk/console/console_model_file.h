@@ -19,13 +19,13 @@
 
 #include <chrono>
 #include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 
 #include "landesk/console/console_model.h"
+#include "platform/env.h"
 
 namespace orv::console {
 
@@ -52,8 +52,8 @@ class ConsoleModelFile {
  private:
   struct Stamp {
     bool exists = false;
-    std::filesystem::file_time_type mtime{};
-    uintmax_t size = 0;
+    platform::TimePoint mtime{};
+    uint64_t size = 0;
     bool operator==(const Stamp&) const = default;
   };
   static Stamp StampOf(const std::string& path);

@@ -3,13 +3,14 @@
 #include "landesk/console/console_model_file.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 
+#include "platform/paths.h"
 #include "platform/testdata/scoped_prefix.h"
 
 namespace orv::console {
@@ -78,7 +79,7 @@ TEST_F(ConsoleModelFileTest, MalformedFileIsTheEmptyConsoleReportedOncePerChange
   EXPECT_EQ(GroupOf(file_.Current()), "");
   EXPECT_EQ(GroupOf(file_.Current()), "");
   const std::string report = GetCapturedStderr();
-  EXPECT_NE(report.find(prefix_.dir() + "/console.json"), std::string::npos) << report;
+  EXPECT_NE(report.find(platform::PrefixDir() + "/console.json"), std::string::npos) << report;
   EXPECT_NE(report.find("groups[0]: unknown key \"colour\""), std::string::npos) << report;
   EXPECT_EQ(report.find('\n'), report.size() - 1) << "one line: " << report;
 
@@ -94,7 +95,7 @@ TEST_F(ConsoleModelFileTest, MalformedFileIsTheEmptyConsoleReportedOncePerChange
 }
 
 TEST_F(ConsoleModelFileTest, UnreadableFileIsTheEmptyConsole) {
-  ASSERT_EQ(::mkdir((prefix_.dir() + "/console.json").c_str(), 0700), 0);
+  ASSERT_TRUE(std::filesystem::create_directory(prefix_.dir() + "/console.json"));
   CaptureStderr();
   EXPECT_EQ(GroupOf(file_.Current()), "");
   EXPECT_NE(GetCapturedStderr().find("console.json"), std::string::npos);
@@ -113,8 +114,9 @@ TEST_F(ConsoleModelFileTest, TheFileFollowsThePrefix) {
 TEST_F(ConsoleModelFileTest, LoadReadsThePrefixFile) {
   Write(OneGroup("Prefix"));
   EXPECT_EQ(GroupOf(ConsoleModel::Load()), "Prefix");
-  EXPECT_EQ(ConsoleModel::Load()->runLog(), prefix_.dir() + "/run/console-run.log");
-  EXPECT_EQ(ConsoleModel::Load()->systemsDir(), prefix_.dir() + "/systems");
+  // Beside the file, as the system writes the prefix's path.
+  EXPECT_EQ(ConsoleModel::Load()->runLog(), platform::PrefixDir() + "/run/console-run.log");
+  EXPECT_EQ(ConsoleModel::Load()->systemsDir(), platform::PrefixDir() + "/systems");
   Write(OneGroup("Again!"));
   EXPECT_EQ(GroupOf(ConsoleModel::Load()), "Again!");
 }

@@ -2,7 +2,6 @@
 // gets a whole model, never an older one than it had, and sees the last one.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -13,6 +12,7 @@
 #include "landesk/console/sd_console.h"
 #include "platform/automation.h"
 #include "platform/dispatch_object.h"
+#include "platform/env.h"
 #include "platform/testdata/scoped_prefix.h"
 
 namespace orv::console {
@@ -67,16 +67,30 @@ TEST(ConsoleModelFileThreadedTest, ReplacedWhileRead) {
   std::vector<int> seenByModel, seenByObjects;
   std::thread a(reader, false, &seenByModel);
   std::thread b(reader, true, &seenByObjects);
-  for (int v = 1; v <= kVersions; ++v) {
+  // Replaced in one step, as the platform does it (a rename onto an existing
+  // file: the C library's rename refuses that on Windows). Windows refuses to
+  // replace a file while a reader has it open (access denied): a writer there
+  // tries again.
+  Status replaced;
+  for (int v = 1; v <= kVersions && replaced.ok(); ++v) {
     const std::string next = path + ".new";
     {
       std::ofstream f(next, std::ios::binary | std::ios::trunc);
       f << Version(v);
     }
-    std::filesystem::rename(next, path);
+    for (int attempt = 0; attempt < 10000; ++attempt) {
+      if ((replaced = Env::Current()->RenameFile(next, path)).ok()) break;
+      std::this_thread::yield();
+    }
+  }
+  if (!replaced.ok()) {
+    // The readers wait for the last version.
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    f << Version(kVersions);
   }
   a.join();
   b.join();
+  ASSERT_TRUE(replaced.ok()) << replaced.ToString();
   for (const std::vector<int>* seen : {&seenByModel, &seenByObjects}) {
     ASSERT_FALSE(seen->empty());
     EXPECT_EQ(seen->back(), kVersions);

@@ -1,6 +1,7 @@
-// The exports of the console stand-in library (libLdConsole.so): automation
-// asks it for the application objects by CLSID (clsids.h), and whether it may be
-// unloaded.
+// The exports of the console stand-in library (LdConsole.dll, libLdConsole.so):
+// automation asks it for the application objects by CLSID (clsids.h), and
+// whether it may be unloaded; on Windows it is an in-process COM server
+// (com_server.h) whose class factories ask OrvCreateObject.
 #include <cstdint>
 #include <string_view>
 
@@ -9,7 +10,7 @@
 #include "landesk/console/desktop_manager.h"
 #include "landesk/console/sd_console.h"
 #include "platform/automation.h"
-#include "platform/dispatch_object.h"
+#include "platform/com_server.h"
 #include "platform/export.h"
 
 namespace {
@@ -50,5 +51,6 @@ ORV_EXPORT int32_t OrvCreateObject(const char* clsid, orv::platform::IDispatch**
   return *out ? platform::S_OK : platform::E_FAIL;
 }
 
-// S_OK when no object of this library is alive.
-ORV_EXPORT int32_t DllCanUnloadNow() { return orv::platform::DispatchObject::CanUnloadNow(); }
+// DllGetClassObject (Windows) and DllCanUnloadNow: S_OK when nothing of this
+// library is alive.
+ORV_COM_SERVER_EXPORTS(OrvCreateObject)

@@ -1,16 +1,12 @@
 // amsalert: builds an Intel AMS alert and raises it on the machine (the prefix)
 // through the alert hook, or sends given bytes straight to the provider's
 // window (--raw). docs/alerts.md describes it.
-#include <unistd.h>
-
-#include <cstdlib>
-#include <memory>
-
 #include <array>
 #include <cstdint>
 #include <cstdio>
 #include <iostream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +14,7 @@
 #include "landesk/hook/hook_window.h"
 #include "platform/clock.h"
 #include "platform/env.h"
+#include "platform/process_environment.h"
 #include "platform/window.h"
 
 namespace {
@@ -129,6 +126,8 @@ bool WriteOutput(const std::string& file, const std::array<uint8_t, kAmsAlertSiz
 }  // namespace
 
 int main(int argc, char** argv) {
+  // --raw - and --out - carry the alert's bytes as they are.
+  orv::platform::UseBinaryStandardStreams();
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.empty()) return Usage("nothing to do");
   std::string prefix, raw, out;
@@ -179,7 +178,8 @@ int main(int argc, char** argv) {
     }
   }
   if (haveRaw && (haveOut || alert.fieldCount() > 0)) return Usage("--raw takes no fields and no --out");
-  if (!prefix.empty()) ::setenv("ORV_PREFIX", prefix.c_str(), 1);
+  if (!prefix.empty() && !orv::platform::SetEnvironmentValue("ORV_PREFIX", prefix))
+    return Usage("cannot use the prefix " + prefix);
 
   if (haveRaw) {
     std::string bytes;

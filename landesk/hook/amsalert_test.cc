@@ -8,6 +8,7 @@
 #include "landesk/hook/hook_testing.h"
 #include "platform/process.h"
 #include "platform/testdata/scoped_prefix.h"
+#include "platform/window.h"
 
 namespace orv::hook {
 namespace {
@@ -101,14 +102,20 @@ TEST_F(AmsAlertToolTest, RawSendsTheBytesAsTheyAre) {
     FakeProviderWindow provider(0);
     ASSERT_TRUE(provider.Start());
     EXPECT_EQ(Run({"--prefix", prefix_.dir(), "--raw", shortFile}), 0);
-    EXPECT_EQ(Run({"--raw", shortFile}), 1);  // ORV_PREFIX is another machine
+    std::vector<std::string> want = {std::string("\x03\x01\x02", 3)};
+    // ORV_PREFIX is another machine where the prefix holds the windows; on
+    // Windows the desktop does, and the window answers.
+    if (platform::WindowsFollowThePrefix()) {
+      EXPECT_EQ(Run({"--raw", shortFile}), 1);
+    } else {
+      EXPECT_EQ(Run({"--raw", shortFile}), 0);
+      want.push_back(want.back());
+    }
     EXPECT_EQ(Run({"--prefix=" + prefix_.dir(), "--raw=" + longFile}), 0);
     EXPECT_EQ(Run({"--prefix", prefix_.dir(), "--raw", "-"}), 0);  // standard input is empty
-    const auto got = provider.received();
-    ASSERT_EQ(got.size(), 3u);
-    EXPECT_EQ(got[0], std::string("\x03\x01\x02", 3));
-    EXPECT_EQ(got[1], std::string(640, 'L'));
-    EXPECT_EQ(got[2], "");
+    want.push_back(std::string(640, 'L'));
+    want.push_back("");
+    EXPECT_EQ(provider.received(), want);
   }
   EXPECT_EQ(Run({"--prefix", prefix_.dir(), "--raw", shortFile}), 1);
 }

@@ -105,6 +105,11 @@ intptr_t DefWindowProc(WindowHandle window, uint32_t message, uintptr_t wParam, 
 // True when a window of these names takes connections now.
 bool FindMessageWindow(const std::string& className, const std::string& windowName);
 
+// Whether the prefix (ORV_PREFIX) decides which windows a sender reaches: true
+// on POSIX, where each prefix's run folder holds the windows of one machine;
+// false on Windows, where every program of the desktop reaches them.
+bool WindowsFollowThePrefix();
+
 // Sends WM_COPYDATA with `size` bytes at `data` to the window of these names
 // and waits for its procedure's result, at most `timeout`. From the window's
 // own thread the procedure is called directly. NotFound when there is no such

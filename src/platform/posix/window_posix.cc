@@ -469,6 +469,8 @@ void DispatchMessage(const Message& msg) {
 
 intptr_t DefWindowProc(WindowHandle, uint32_t, uintptr_t, intptr_t) { return 0; }
 
+bool WindowsFollowThePrefix() { return true; }  // the sockets are in the prefix's run folder
+
 bool FindMessageWindow(const std::string& className, const std::string& windowName) {
   if (FindWindowOfThisThread(className, windowName)) return true;
   int fd = -1;

@@ -21,6 +21,7 @@
 #include <string>
 #include <system_error>
 
+#include "platform/process_environment.h"
 #include "util/testing/scoped_temp_dir.h"
 
 namespace orv::platform::testing {
@@ -29,11 +30,11 @@ class ScopedPrefix {
  public:
   ScopedPrefix() {
     if (const char* old = ::getenv("ORV_PREFIX")) old_ = old;
-    ::setenv("ORV_PREFIX", dir_.path().c_str(), 1);
+    SetEnvironmentValue("ORV_PREFIX", dir_.path());
   }
   ~ScopedPrefix() {
-    if (old_) ::setenv("ORV_PREFIX", old_->c_str(), 1);
-    else ::unsetenv("ORV_PREFIX");
+    if (old_) SetEnvironmentValue("ORV_PREFIX", *old_);
+    else RemoveEnvironmentValue("ORV_PREFIX");
   }
   ScopedPrefix(const ScopedPrefix&) = delete;
   ScopedPrefix& operator=(const ScopedPrefix&) = delete;

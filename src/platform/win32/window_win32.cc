@@ -267,6 +267,8 @@ void DispatchMessage(const Message& msg) {
 
 intptr_t DefWindowProc(WindowHandle, uint32_t, uintptr_t, intptr_t) { return 0; }
 
+bool WindowsFollowThePrefix() { return false; }  // the desktop holds the windows
+
 bool FindMessageWindow(const std::string& className, const std::string& windowName) {
   if (!ValidName(className) || !ValidName(windowName)) return false;
   return FindSystemWindow(className, windowName) != nullptr;
