@@ -75,14 +75,12 @@ bool ParseUnsigned(const std::string& text, uint64_t* out) {
 }
 
 // `path` when it lies on one of this system's own drives or on a file server;
-// empty for a drive letter the system does not have. A managed system is its
-// prefix: the host's root (drive Z: of a prefix) is not one of its drives, so no
-// command file reaches the files or programs of the machine the stand-in runs on.
+// empty for a drive letter the system does not have. A managed system that is
+// a prefix does not have the host's root (drive Z: of a prefix), so no command
+// file reaches the files or programs of the machine the stand-in runs on.
 std::string OnThisSystem(const std::string& path) {
   if (path.size() < 2 || path[1] != ':') return path;
-  const std::string drives = p::PrefixDir() + "/dosdevices/";
-  const std::string root = p::ToHostPath(path.substr(0, 2) + "\\");
-  return root.compare(0, drives.size(), drives) == 0 ? path : std::string();
+  return p::IsOwnDrive(path[0]) ? path : std::string();
 }
 
 // A signed decimal number as its 32 bits (-1 is every bit); 0 for anything

@@ -12,6 +12,7 @@
 #include "frame/dispatch.h"
 #include "platform/clock.h"
 #include "platform/memory.h"
+#include "platform/module.h"
 #include "platform/queue_thread.h"
 #include "protocol/block.h"
 #include "protocol/ids.h"
@@ -87,8 +88,12 @@ void Frame::Detach() {
   Frame* frame = g_frame.exchange(nullptr, std::memory_order_acq_rel);
   if (!frame) return;
   ORV_TRACE(0x1, 0x40, "\nProvider DLL Cleanup");
-  // The main thread runs provider termination as it ends.
-  platform::QuitAndJoin(frame->mainThread_.get());
+  // The main thread runs provider termination as it ends; it stays out of the
+  // loader meanwhile (on Windows this thread holds the loader's lock).
+  {
+    platform::DetachScope detaching;
+    platform::QuitAndJoin(frame->mainThread_.get());
+  }
   frame->mainThread_.reset();
   frame->eventLog_->Close();
   diag::EventLog::SetInstance(nullptr);

@@ -90,6 +90,26 @@ ModuleHandle ModuleOfAddress(const void* address);
 // copied; 0 when absent.
 int LoadString(ModuleHandle module, uint32_t id, char* buf, size_t size);
 
+// The time a library's detach waits for threads of its own to end. On Windows
+// the detaching thread holds the system's loader lock meanwhile, and a thread it
+// waits for that entered the loader would wait for that lock in turn. So while
+// a DetachScope lives, the other threads of the process stay out of the loader:
+// FreeLibrary leaves the library loaded (until the process ends) and
+// CoUninitialize (automation.h) leaves the thread's apartment to the system,
+// which closes it as the thread ends. The detaching thread itself goes on as
+// usual (the lock is its own). On POSIX, whose loader the platform keeps itself,
+// nothing changes. One scope at a time in a process; it belongs to the thread
+// that made it.
+class DetachScope {
+ public:
+  DetachScope();
+  ~DetachScope();
+  DetachScope(const DetachScope&) = delete;
+  DetachScope& operator=(const DetachScope&) = delete;
+};
+// Whether a DetachScope of another thread than the caller lives now.
+bool InAnotherThreadsDetach();
+
 }  // namespace orv::platform
 
 #endif  // ORV_PLATFORM_MODULE_H_

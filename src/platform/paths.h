@@ -41,6 +41,11 @@ std::string ToHostPath(const std::string& windowsPath);
 std::string ToHostPathIn(const std::string& prefix, const std::string& windowsPath);
 // The Windows name of an absolute host path.
 std::string ToWindowsPath(const std::string& hostPath);
+// Whether drive `letter` (A to Z, either case) is one of this machine's own: on
+// POSIX any drive of the prefix but Z:, which is the host's root and so no
+// drive of the machine the prefix plays; on Windows any drive the system has
+// (GetDriveType knows its root).
+bool IsOwnDrive(char letter);
 
 // The name of the entry of host folder `dir` that is `name` exactly or, when
 // there is none, that differs from it only in ASCII letter case (the smallest in

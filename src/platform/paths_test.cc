@@ -130,6 +130,15 @@ TEST_F(PathsTest, MapsWindowsNamesToHostPaths) {
   for (const auto& tc : cases) EXPECT_EQ(ToHostPath(tc.windows), tc.host) << tc.windows;
 }
 
+// Every drive of the prefix is the machine's own, whether its folder is there
+// or not; Z: is the host's root and no drive of the machine.
+TEST_F(PathsTest, OwnDrivesAreThePrefixsButZ) {
+  for (char letter : {'C', 'c', 'd', 'E', 'F', 'y'}) EXPECT_TRUE(IsOwnDrive(letter)) << letter;
+  for (char letter : {'Z', 'z', '1', ':', '\0'}) EXPECT_FALSE(IsOwnDrive(letter)) << letter;
+  env_.SetEnv("ORV_PREFIX", prefix_ + "//");
+  EXPECT_TRUE(IsOwnDrive('C')) << "the prefix named with a trailing slash";
+}
+
 // A managed system is a prefix of its own: its names map inside it, found
 // ignoring case there, whatever ORV_PREFIX says.
 TEST_F(PathsTest, MapsInsideAnotherPrefix) {

@@ -262,6 +262,13 @@ std::string ToHostPath(const std::string& windowsPath) {
   return ToHostPathIn(PrefixDir(), windowsPath);
 }
 
+bool IsOwnDrive(char letter) {
+  if (!IsAsciiLetter(letter)) return false;
+  const std::string drives = NormalizeHost(PrefixDir()) + "/dosdevices/";
+  const std::string root = ToHostPath(std::string(1, letter) + ":\\");
+  return root.compare(0, drives.size(), drives) == 0;
+}
+
 std::string ToHostPathIn(const std::string& prefix, const std::string& windowsPath) {
   if (!IsWindowsPath(windowsPath)) return windowsPath;
   const std::string dosdevices = NormalizeHost(prefix) + "/dosdevices";

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/automation.h"
+#include "platform/module.h"
 #include "platform/win32/com_bridge.h"
 #include "platform/win32/wide.h"
 
@@ -22,7 +23,26 @@ thread_local uint32_t t_initCount = 0;
 
 }  // namespace
 
+// COM's own libraries stay loaded for the rest of the process once a thread
+// of ours has used them. A thread of a library being unloaded leaves its
+// apartment to its own end (CoUninitialize), which comes after the library is
+// gone: the apartment then closes in COM's code, and that code must still be
+// there when the last server library it unloads was the last to import it.
+namespace {
+void PinCom() {
+  static const bool pinned = [] {
+    HMODULE m = nullptr;
+    bool ok = true;
+    for (const wchar_t* name : {L"combase.dll", L"ole32.dll", L"oleaut32.dll"})
+      ok = ::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_PIN, name, &m) && ok;
+    return ok;
+  }();
+  (void)pinned;
+}
+}  // namespace
+
 HRESULT CoInitialize() {
+  PinCom();
   const HRESULT hr = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   if (Succeeded(hr)) ++t_initCount;
   return hr;
@@ -31,6 +51,9 @@ HRESULT CoInitialize() {
 void CoUninitialize() {
   if (t_initCount == 0) return;
   --t_initCount;
+  // The system's CoUninitialize unloads server libraries: during another
+  // thread's detach (module.h) the apartment is left for the thread's end.
+  if (InAnotherThreadsDetach()) return;
   ::CoUninitialize();
 }
 

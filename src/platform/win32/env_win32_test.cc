@@ -520,6 +520,20 @@ TEST_F(Win32PathsTest, WindowsNamesAreTheHostsOwn) {
   EXPECT_FALSE(IsWindowsPath("relative\\x"));
 }
 
+// Every drive the system has is the machine's own (under Wine also Z:, the
+// host's root: a prefix's drives are Wine's to set); a letter without a drive is not.
+TEST_F(Win32PathsTest, OwnDrivesAreTheSystemsDrives) {
+  const DWORD drives = GetLogicalDrives();
+  ASSERT_NE(drives & 1u << ('C' - 'A'), 0u) << "no drive C:";
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    const bool has = (drives & 1u << (letter - 'A')) != 0;
+    EXPECT_EQ(IsOwnDrive(letter), has) << letter;
+    EXPECT_EQ(IsOwnDrive(static_cast<char>(letter - 'A' + 'a')), has) << letter;
+  }
+  EXPECT_FALSE(IsOwnDrive('1'));
+  EXPECT_FALSE(IsOwnDrive('\0'));
+}
+
 TEST_F(Win32PathsTest, PrefixAndRunFolder) {
   const std::string prefix = ToWindowsPath(dir_.File("new/prefix"));
   fake_.SetEnv("ORV_PREFIX", dir_.File("new/prefix/"));

@@ -94,7 +94,8 @@ Status LoadLibrary(const std::string& name, ModuleHandle* out) {
 }
 
 void FreeLibrary(ModuleHandle module) {
-  if (module != nullptr) ::FreeLibrary(AsModule(module));
+  // During another thread's detach the loader's lock is that thread's.
+  if (module != nullptr && !InAnotherThreadsDetach()) ::FreeLibrary(AsModule(module));
 }
 
 void* GetProcAddress(ModuleHandle module, const char* name) {

@@ -95,6 +95,27 @@ TEST_F(ModuleWin32Test, AttachesOnLoadCountsReferencesAndDetachesOnTheLastFree) 
             std::vector<std::string>({"accept attach " + HandleText(first), "accept detach " + HandleText(first)}));
 }
 
+// While one thread detaches a library (holding the loader lock on Windows), the
+// others' FreeLibrary leaves their library loaded instead of waiting for that
+// lock; the detaching thread's own goes on as usual.
+TEST_F(ModuleWin32Test, FreeLibraryOfAnotherThreadDuringADetachLeavesTheLibrary) {
+  const std::string path = TestLib("testlib_accept.dll");
+  ModuleHandle h = nullptr;
+  ASSERT_TRUE(LoadLibrary(path, &h).ok()) << path;
+  {
+    DetachScope detaching;
+    EXPECT_FALSE(InAnotherThreadsDetach()) << "the detaching thread's own";
+    std::async(std::launch::async, [&] {
+      EXPECT_TRUE(InAnotherThreadsDetach());
+      FreeLibrary(h);
+    }).get();
+    EXPECT_TRUE(IsLoaded(path)) << "freed during another thread's detach";
+  }
+  EXPECT_FALSE(InAnotherThreadsDetach());
+  FreeLibrary(h);  // the reference the other thread left
+  EXPECT_FALSE(IsLoaded(path));
+}
+
 // The system's own contract: a refused attach is followed by a detach before the
 // library is unloaded, and nothing of it stays loaded.
 TEST_F(ModuleWin32Test, EntryPointAnsweringZeroRefusesTheLoad) {

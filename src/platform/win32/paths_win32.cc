@@ -139,4 +139,11 @@ std::string ToHostPathIn(const std::string&, const std::string& windowsPath) { r
 
 std::string ToWindowsPath(const std::string& hostPath) { return Backslashed(hostPath); }
 
+bool IsOwnDrive(char letter) {
+  if (!((letter >= 'A' && letter <= 'Z') || (letter >= 'a' && letter <= 'z'))) return false;
+  const char root[] = {letter, ':', '\\', '\0'};
+  const UINT type = GetDriveTypeA(root);
+  return type != DRIVE_UNKNOWN && type != DRIVE_NO_ROOT_DIR;
+}
+
 }  // namespace orv::platform

@@ -95,12 +95,26 @@ bool PeekMessage(Message* out) {
   return true;
 }
 
+// How a thread ends. A library's detach runs under the system's loader lock,
+// and so does a thread's exit: a detach that waited for its threads' exit would
+// wait forever, and one that waited for less could unmap the code a thread
+// still runs. So a thread whose body has returned parks outside the library's
+// code: one system call sets its done event and starts an endless alertable
+// wait (SignalObjectAndWait). Join waits for that event and then queues the
+// system's ExitThread to the thread as an APC: the thread ends from inside the
+// wait and never returns to this library's code, whether or not the library is
+// still there. A thread that was let go before its body returned ends on its
+// own instead. (The parked thread's copy of its event handle ends with the
+// process: one handle for each thread that ended so.)
+enum class End : int { kRunning, kParked, kLetGo };
+
 struct Thread::Impl {
   HANDLE handle = nullptr;
   bool joinable = false;
-  // Set by the thread when its body has returned and the body's own state is
-  // gone (manual reset; shared with the thread, which may outlive this object).
+  // Set by the thread as it parks (manual reset; shared with the thread, which
+  // may outlive this object).
   std::shared_ptr<void> done;
+  std::shared_ptr<std::atomic<End>> end;
 };
 
 namespace {
@@ -108,7 +122,13 @@ namespace {
 struct StartData {
   std::function<void()> body;
   std::shared_ptr<void> done;
+  std::shared_ptr<std::atomic<End>> end;
 };
+
+// Ends a parked thread: ExitThread, the system's, run from inside its wait.
+void EndParked(HANDLE thread) {
+  ::QueueUserAPC(reinterpret_cast<PAPCFUNC>(reinterpret_cast<void (*)()>(&::ExitThread)), thread, 0);
+}
 
 std::shared_ptr<void> NewDoneEvent() {
   HANDLE event = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
@@ -117,22 +137,31 @@ std::shared_ptr<void> NewDoneEvent() {
 }
 
 DWORD WINAPI ThreadMain(void* arg) {
-  std::shared_ptr<void> done;
+  HANDLE done = nullptr;
+  std::shared_ptr<std::atomic<End>> end;
   {
     std::unique_ptr<StartData> data(static_cast<StartData*>(arg));
-    done = data->done;
+    end = data->end;
+    // The event lives as long as its handle, which the owner closes only after
+    // Join or Detach: a copy of the handle keeps it for the park.
+    ::DuplicateHandle(::GetCurrentProcess(), data->done.get(), ::GetCurrentProcess(), &done, 0, FALSE,
+                      DUPLICATE_SAME_ACCESS);
     try {
       data->body();
     } catch (...) {
       // An exception ends the thread's body, not the process it runs in.
     }
   }
-  // The last thing the thread does in this library's code. A library's detach
-  // (under the system's loader lock) joins by this event, since the thread's
-  // own exit needs that lock; the few instructions left run before the library
-  // is unmapped.
-  ::SetEvent(done.get());
-  return 0;
+  End running = End::kRunning;
+  const bool park = end->compare_exchange_strong(running, End::kParked) && done != nullptr;
+  end.reset();
+  if (!park) {
+    if (done) ::CloseHandle(done);
+    return 0;  // let go: nobody waits for it
+  }
+  // The thread's own handle is never signalled while it waits on it.
+  ::SignalObjectAndWait(done, ::GetCurrentThread(), INFINITE, TRUE);
+  ::ExitThread(0);  // not reached: the APC ends the thread inside the wait
 }
 
 }  // namespace
@@ -145,9 +174,11 @@ Status Thread::Start(size_t stackSize, std::function<void()> body, std::unique_p
   thread->impl_->done = NewDoneEvent();
   if (!thread->impl_->done)
     return Status::IoError("CreateEvent failed (error " + std::to_string(::GetLastError()) + ")");
+  thread->impl_->end = std::make_shared<std::atomic<End>>(End::kRunning);
   auto data = std::make_unique<StartData>();
   data->body = std::move(body);
   data->done = thread->impl_->done;
+  data->end = thread->impl_->end;
   DWORD id = 0;
   // The stack size is the committed size, as the provider gives it; the
   // reservation stays the executable's default, so a thread never gets less.
@@ -180,11 +211,13 @@ bool Thread::finished() const {
 
 void Thread::Join() {
   if (!impl_ || !impl_->joinable) return;
-  impl_->joinable = false;
-  if (id_ != CurrentThreadId()) {  // a thread cannot wait for itself: it is let go
-    const HANDLE ends[] = {impl_->done.get(), impl_->handle};
-    ::WaitForMultipleObjects(2, ends, FALSE, INFINITE);
+  if (id_ == CurrentThreadId()) {  // a thread cannot wait for itself: it is let go
+    Detach();
+    return;
   }
+  impl_->joinable = false;
+  const HANDLE ends[] = {impl_->done.get(), impl_->handle};
+  if (::WaitForMultipleObjects(2, ends, FALSE, INFINITE) == WAIT_OBJECT_0) EndParked(impl_->handle);
   ::CloseHandle(impl_->handle);
   impl_->handle = nullptr;
 }
@@ -192,6 +225,8 @@ void Thread::Join() {
 void Thread::Detach() {
   if (!impl_ || !impl_->joinable) return;
   impl_->joinable = false;
+  End running = End::kRunning;
+  if (!impl_->end->compare_exchange_strong(running, End::kLetGo)) EndParked(impl_->handle);
   ::CloseHandle(impl_->handle);
   impl_->handle = nullptr;
 }

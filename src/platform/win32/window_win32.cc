@@ -70,11 +70,16 @@ std::string SystemError(const std::string& what, DWORD error) {
 
 // The instance of the module this code is linked into (the executable or the
 // DLL): each library's copy of the platform registers its classes under its own.
+// Asked once, at the first class registered: the question takes the loader's
+// lock, which a window thread ending during its library's detach cannot get.
 HINSTANCE ThisModule() {
   static const char anchor = 0;
-  HMODULE module = nullptr;
-  ::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                       reinterpret_cast<LPCWSTR>(&anchor), &module);
+  static const HINSTANCE module = [] {
+    HMODULE m = nullptr;
+    ::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                         reinterpret_cast<LPCWSTR>(&anchor), &m);
+    return m;
+  }();
   return module;
 }
 
