@@ -1,5 +1,7 @@
 #include "broker/tool/transfer_args.h"
 
+#include <filesystem>
+#include <string>
 #include <string_view>
 
 #include "broker/tool/disc_args.h"
@@ -22,8 +24,8 @@ std::string RemotePathProblem(const std::string& path, const char* what) {
 
 // The last name component of a local path; "" when it ends in a slash.
 std::string LastComponent(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
+  // The system's separators ("\\" as well as "/" on Windows); "" after a last one.
+  return std::filesystem::path(path).filename().string();
 }
 
 // "" when Windows can hold `name` as a file name; otherwise why not.

@@ -13,6 +13,7 @@
 // after the end block came, so all of them are handed over first and their
 // confirmations taken afterwards, in order, the end's last. Like the other file
 // commands they are long waits (context.h).
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -210,7 +211,7 @@ int RunGet(Context& ctx, const std::vector<std::string>& args) {
       if (!used.insert(base).second) base = StemOf(t.systemID);
       used.insert(base);
       SavedCopy& copy = outcome.saved[t.systemID];
-      const std::string local = get.to.empty() ? base : get.to + (get.to.back() == '/' ? "" : "/") + base;
+      const std::string local = get.to.empty() ? base : (std::filesystem::path(get.to) / base).string();
       if (Status s = data.CopyOut(folder + "\\" + StemOf(t.systemID), local); s.ok()) copy.local = local;
       else copy.error = s.message();
     }
@@ -229,8 +230,9 @@ int RunGetSingle(Context& ctx, const std::vector<std::string>& args) {
   // current folder. Either way it is named by the system unless --to names it.
   const bool intoFolder = get.to.empty() || Env()->IsDirectory(get.to);
   if (!intoFolder) {
-    const size_t slash = get.to.rfind('/');
-    const std::string parent = slash == std::string::npos ? "." : get.to.substr(0, slash == 0 ? 1 : slash);
+    // The system's separators ("\\" as well as "/" on Windows).
+    std::string parent = std::filesystem::path(get.to).parent_path().string();
+    if (parent.empty()) parent = ".";
     if (!Env()->IsDirectory(parent)) return UsageError(ctx, c, "--to '" + get.to + "': no folder " + parent + " here");
   }
 
@@ -257,7 +259,7 @@ int RunGetSingle(Context& ctx, const std::vector<std::string>& args) {
     if (intoFolder) {
       auto name = names.find(get.systemID);
       const std::string base = LocalCopyName(name == names.end() ? "" : name->second, get.systemID);
-      local = get.to.empty() ? base : get.to + (get.to.back() == '/' ? "" : "/") + base;
+      local = get.to.empty() ? base : (std::filesystem::path(get.to) / base).string();
     }
     SavedCopy& copy = outcome.saved[get.systemID];
     if (Status s = data.CopyOut(fetched, local); s.ok()) copy.local = local;
