@@ -16,7 +16,7 @@ FUZZ_SECONDS ?= 600
 FUZZ_RUNS ?=
 FUZZ_TARGETS ?=
 
-.PHONY: all deps deps-demo build demo test test-unit test-asan test-tsan test-fuzz test-windows build-fuzz fuzz bench clean
+.PHONY: all deps deps-demo build demo test test-unit test-asan test-tsan test-fuzz test-windows test-wine-e2e build-fuzz fuzz bench clean
 
 all: build
 
@@ -36,9 +36,11 @@ deps:
 deps-demo:
 	$(call install-missing,$(DEMO_PACKAGES))
 
-# Tests and benchmarks on (a build the demo configured has them off).
+# Tests and benchmarks on (a build the demo configured has them off); the
+# end-to-end suites that also run under Wine find the Windows build in build-win64.
 build: deps
-	cmake -S . -B $(BUILD) -G Ninja -DORV_BUILD_TESTS=ON -DORV_BUILD_BENCH=ON >/dev/null
+	cmake -S . -B $(BUILD) -G Ninja -DORV_BUILD_TESTS=ON -DORV_BUILD_BENCH=ON \
+	  -DORV_WINDOWS_BUILD_DIR=$(CURDIR)/build-win64 >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
 DEMO_TARGETS := Orv2Ld LdConsole wbtrv32 LdHook ldinv ldagent amsalert orvbroker
@@ -58,16 +60,21 @@ build-tsan/build.ninja:
 	cmake -S . -B build-tsan -G Ninja -DORV_SANITIZE=thread -DORV_BUILD_BENCH=OFF
 
 # The Windows builds: x86-64 with its tests, run under Wine; i686 compiled and
-# linked only (this machine runs no 32-bit code).
+# linked only (this machine runs no 32-bit code). Both optimise as the host build
+# does but carry no debug information: MinGW's DWARF makes objects thirty times
+# larger and the build a third slower (WINDOWS_BUILD_TYPE=RelWithDebInfo for it).
+WINDOWS_BUILD_TYPE ?= Release
+WINDOWS_CONFIG := -G Ninja -DCMAKE_BUILD_TYPE=$(WINDOWS_BUILD_TYPE) -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
+                  -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" -DORV_BUILD_BENCH=OFF
 build-win64/build.ninja:
-	cmake -S . -B build-win64 -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DORV_BUILD_BENCH=OFF
+	cmake -S . -B build-win64 $(WINDOWS_CONFIG) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
 
 build-win32/build.ninja:
-	cmake -S . -B build-win32 -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake \
-	  -DORV_BUILD_TESTS=OFF -DORV_BUILD_BENCH=OFF
+	cmake -S . -B build-win32 $(WINDOWS_CONFIG) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake -DORV_BUILD_TESTS=OFF
 
+# The suites labelled "wine" are test-windows's.
 test-unit: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -LE wine
 
 test-asan: deps build-asan/build.ninja
 	cmake --build build-asan -j $(JOBS)
@@ -87,10 +94,19 @@ build-fuzz: deps build-asan/build.ninja
 test-fuzz: build-fuzz
 	scripts/fuzz replay build-asan
 
+# The x86-64 build and its tests under Wine, and the i686 build of what ships
+# (the provider, the stand-ins and the tools).
 test-windows: deps build-win64/build.ninja build-win32/build.ninja
 	cmake --build build-win64 -j $(JOBS)
 	cd build-win64 && ctest --output-on-failure -j $(JOBS)
-	cmake --build build-win32 -j $(JOBS)
+	cmake --build build-win32 -j $(JOBS) --target $(DEMO_TARGETS)
+
+# The end-to-end suites of the host build that drive the Windows build under
+# Wine (label "wine"; docs/windows.md). Not yet part of `make test`: one run in
+# a few hangs in orvbroker.exe (docs/windows.md, "Still to do").
+test-wine-e2e: build build-win64/build.ninja
+	cmake --build build-win64 -j $(JOBS) --target $(DEMO_TARGETS)
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -L wine
 
 # The whole suite in a normal build, again under ASan+UBSan, the threaded suites
 # under TSan, every fuzz corpus, and the Windows build under Wine.

@@ -116,3 +116,22 @@ function(orv_test_libraries var dir)
   endif()
   set(${var} ${made} PARENT_SCOPE)
 endfunction()
+
+# orv_wine_suite(TARGET): the end-to-end suite TARGET registered a second time,
+# each case as "wine.<case>" labelled "e2e;wine", run against the Windows build
+# in ORV_WINDOWS_BUILD_DIR under Wine (tests/landscape_fixture.h). Nothing when
+# that folder is not set (a build of its own has no Windows build beside it).
+function(orv_wine_suite target)
+  if(NOT ORV_BUILD_TESTS OR NOT ORV_WINDOWS_BUILD_DIR OR NOT TARGET ${target})
+    return()
+  endif()
+  gtest_discover_tests(${target} TEST_PREFIX "wine." TEST_LIST ${target}_WINE_TESTS DISCOVERY_TIMEOUT 60)
+  set(props ${CMAKE_CURRENT_BINARY_DIR}/${target}_wine_props.cmake)
+  file(WRITE ${props}
+       "if(${target}_WINE_TESTS)\n"
+       "  set_tests_properties(\${${target}_WINE_TESTS} PROPERTIES LABELS \"e2e;wine\" TIMEOUT 240\n"
+       "    ENVIRONMENT \"ORV_BUILD_DIR=${CMAKE_BINARY_DIR};ORV_SOURCE_DIR=${CMAKE_SOURCE_DIR};"
+       "ORV_E2E_WINE=1;ORV_WINDOWS_BUILD_DIR=${ORV_WINDOWS_BUILD_DIR}\")\n"
+       "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${props})
+endfunction()

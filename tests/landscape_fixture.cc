@@ -46,6 +46,8 @@ void LandscapeCopy::Write(const std::string& name, const std::string& text) cons
 
 std::string BuildDir() { return EnvOr("ORV_BUILD_DIR", ORV_E2E_BUILD_DIR); }
 std::string SourceDir() { return EnvOr("ORV_SOURCE_DIR", ORV_E2E_SOURCE_DIR); }
+bool UnderWine() { return EnvOr("ORV_E2E_WINE", "") == "1"; }
+std::string WindowsBuildDir() { return EnvOr("ORV_WINDOWS_BUILD_DIR", (SourceDir() + "/build-win64").c_str()); }
 
 std::string ShellQuote(const std::string& text) {
   std::string q = "'";
@@ -87,9 +89,13 @@ Status Landscape::Make(const LandscapeOptions& options, std::unique_ptr<Landscap
   }
 
   const std::string errors = l->root_.File("landscape.log");
-  const std::string command = "ORV_BUILD_DIR=" + ShellQuote(BuildDir()) + " " +
-                              ShellQuote(SourceDir() + "/scripts/landscape") + " " + ShellQuote(l->prefix_) + " " +
-                              ShellQuote(landscape) + " 2>" + ShellQuote(errors);
+  l->wine_ = UnderWine();
+  // Under Wine every landscape's prefix is a copy of one made once per build.
+  const std::string command =
+      "ORV_BUILD_DIR=" + ShellQuote(l->wine_ ? WindowsBuildDir() : BuildDir()) + " " +
+      (l->wine_ ? "ORV_WINE_TEMPLATE=" + ShellQuote(WindowsBuildDir() + "/wine-landscape") + " " : "") +
+      ShellQuote(SourceDir() + "/scripts/landscape") + (l->wine_ ? " --wine " : " ") + ShellQuote(l->prefix_) + " " +
+      ShellQuote(landscape) + " 2>" + ShellQuote(errors);
   std::string printed;
   const int status = RunCommand(command, &printed);
   l->scriptLog_ = ReadFile(errors);
@@ -106,6 +112,14 @@ Status Landscape::Make(const LandscapeOptions& options, std::unique_ptr<Landscap
 }
 
 Landscape::~Landscape() {
+  if (wine_) {
+    // Wine's server for this prefix, and every program still running in it
+    // (agents waiting for work), end before the folder goes.
+    std::string ignored;
+    RunCommand("WINEPREFIX=" + ShellQuote(prefix_) + " wineserver -k >/dev/null 2>&1; WINEPREFIX=" +
+                   ShellQuote(prefix_) + " wineserver -w >/dev/null 2>&1",
+               &ignored);
+  }
   if (setPrefix_) {
     if (oldPrefix_) setenv("ORV_PREFIX", oldPrefix_->c_str(), 1);
     else unsetenv("ORV_PREFIX");
@@ -116,6 +130,25 @@ Landscape::~Landscape() {
 }
 
 std::string Landscape::HostPath(const std::string& windowsPath) const { return platform::ToHostPath(windowsPath); }
+
+std::string Landscape::ProgramCommand(const std::string& name) const {
+  if (!wine_) return ShellQuote(BuildDir() + "/bin/" + name);
+  return "ORV_WINEPREFIX=" + ShellQuote(prefix_) + " ORV_PREFIX=" + ShellQuote(ProgramPrefix()) + " " +
+         ShellQuote(SourceDir() + "/scripts/wine-run") + " " + ShellQuote(WindowsBuildDir() + "/bin/" + name + ".exe");
+}
+
+std::string Landscape::ProgramPath(const std::string& hostPath) const {
+  if (!wine_) return hostPath;
+  std::string path = "Z:" + hostPath;
+  for (char& c : path)
+    if (c == '/') c = '\\';
+  return path;
+}
+
+std::string Landscape::SystemPath(const std::string& system, const std::string& windowsPath) const {
+  if (wine_) return HostPath(windowsPath);
+  return platform::ToHostPathIn(prefix_ + "/systems/" + system, windowsPath);
+}
 
 std::string Landscape::EventLogPath() const {
   const std::string path = fs::path(providerPath_).parent_path() / "Orv2Ld.log";

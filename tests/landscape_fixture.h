@@ -15,6 +15,12 @@
 //
 // The build and source folders come from ORV_BUILD_DIR and ORV_SOURCE_DIR (CTest
 // sets both), else from the folders this test was configured with.
+//
+// Under Wine (ORV_E2E_WINE=1, which CTest sets for the suites labelled "wine"),
+// the landscape is a Wine prefix made by `scripts/landscape --wine` from the
+// Windows build in ORV_WINDOWS_BUILD_DIR, and its programs are that build's,
+// run under Wine (ProgramCommand). The managed systems are then the one machine
+// Wine plays: SystemPath names the same file for every system.
 #ifndef ORV_TESTS_LANDSCAPE_FIXTURE_H_
 #define ORV_TESTS_LANDSCAPE_FIXTURE_H_
 
@@ -59,6 +65,20 @@ class Landscape {
   Landscape& operator=(const Landscape&) = delete;
 
   const std::string& prefix() const { return prefix_; }
+  // Whether this landscape is a Wine prefix run by the Windows build.
+  bool wine() const { return wine_; }
+  // The shell words that run the build's program `name` ("orvbroker") on this
+  // landscape: the host program, or under Wine the Windows one in this prefix
+  // with ORV_PREFIX in Windows form.
+  std::string ProgramCommand(const std::string& name) const;
+  // How this landscape's programs name the host path `hostPath`: the path
+  // itself, or under Wine its Windows form on drive Z: (the host's root).
+  std::string ProgramPath(const std::string& hostPath) const;
+  // The prefix as its programs name it (--prefix).
+  std::string ProgramPrefix() const { return ProgramPath(prefix_); }
+  // The host path of `windowsPath` on the managed system `system` (a prefix
+  // of its own in systems/, or under Wine this machine).
+  std::string SystemPath(const std::string& system, const std::string& windowsPath) const;
   // The provider library as scripts/landscape installed it (its last line).
   const std::string& providerPath() const { return providerPath_; }
   // The host path of a Windows path on this prefix's drives.
@@ -74,6 +94,7 @@ class Landscape {
 
   orv::testing::ScopedTempDir root_{"orv-e2e"};  // landscape/ and prefix/ inside
   std::string prefix_;
+  bool wine_ = false;
   std::string providerPath_;
   std::string scriptLog_;
   bool setPrefix_ = false;                // ORV_PREFIX names this landscape's prefix
@@ -98,6 +119,10 @@ class LandscapeCopy {
 // The build folder and the source folder of this tree.
 std::string BuildDir();
 std::string SourceDir();
+// Whether the suites run against the Windows build under Wine (ORV_E2E_WINE=1),
+// and that build's folder (ORV_WINDOWS_BUILD_DIR, else <source>/build-win64).
+bool UnderWine();
+std::string WindowsBuildDir();
 
 // Runs `command` through the shell; answers its exit status and its standard
 // output (standard error is left to the caller's redirections).

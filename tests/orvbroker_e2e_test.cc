@@ -27,10 +27,14 @@ class OrvbrokerE2eTest : public ::testing::Test {
 
   // Runs orvbroker with `args` (already quoted for the shell) against the landscape's prefix.
   int Run(const std::string& args, std::string* out) {
-    const std::string command = ShellQuote(BuildDir() + "/bin/orvbroker") + " --prefix " +
-                                ShellQuote(landscape_->prefix()) + " " + args + " 2>/dev/null";
-    return RunCommand(command, out);
+    return RunCommand(Orvbroker() + " " + args + " 2>/dev/null", out);
   }
+  // The command that runs orvbroker on the landscape.
+  std::string Orvbroker() const {
+    return landscape_->ProgramCommand("orvbroker") + " --prefix " + ShellQuote(landscape_->ProgramPrefix());
+  }
+  // A local file or folder as an argument of orvbroker, quoted.
+  std::string Arg(const std::string& hostPath) const { return ShellQuote(landscape_->ProgramPath(hostPath)); }
 
   std::unique_ptr<Landscape> landscape_;
 };
@@ -553,8 +557,8 @@ class OrvbrokerTransferE2eTest : public OrvbrokerDiscoveryE2eTest {
   std::string System(const std::string& name) { return "--system " + std::to_string(ids_[name]); }
 
   // A file of system `name` (its drive C: unless the path says otherwise).
-  std::string OnSystem(const std::string& name, const std::string& path, const char* drive = "c:") const {
-    return landscape_->prefix() + "/systems/" + name + "/dosdevices/" + drive + "/" + path;
+  std::string OnSystem(const std::string& name, const std::string& path, const char* drive = "C:") const {
+    return landscape_->SystemPath(name, std::string(drive) + "\\" + path);
   }
   static std::string Read(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -578,10 +582,12 @@ class OrvbrokerTransferE2eTest : public OrvbrokerDiscoveryE2eTest {
 };
 
 TEST_F(OrvbrokerTransferE2eTest, PutOneFileBehindBothServers) {
+  if (landscape_->wine())
+    GTEST_SKIP() << "under Wine the managed systems are one machine: the second copy finds the first read-only";
   const std::string notes = Local("notes.txt", "from the broker\n");
   const std::string targets = System("ADMIN-PC") + " " + System("PC-GARCIA");
   nlohmann::json j = RunJson("put " + targets + " --attributes ra --time 2026-01-02T03:04:05.006+0100 " +
-                             ShellQuote(notes) + " 'C:\\DATA\\NOTES.TXT'");
+                             Arg(notes) + " 'C:\\DATA\\NOTES.TXT'");
   EXPECT_EQ(j["returnCode"], 0);
   EXPECT_EQ(j["putHandle"], 0);
   ASSERT_EQ(j["confirmations"].size(), 1u) << j.dump(2);
@@ -606,8 +612,8 @@ TEST_F(OrvbrokerTransferE2eTest, PutOneFileBehindBothServers) {
   // The text, and --keep, which leaves the data file where the provider took it.
   std::string out;
   const std::string memo = Local("memo.txt", "kept\n");
-  EXPECT_EQ(Run("put " + System("ADMIN-PC") + " --keep " + ShellQuote(memo) + " 'C:\\DATA\\MEMO.TXT'", &out), 0);
-  EXPECT_NE(out.find(memo + " -> C:\\DATA\\MEMO.TXT (-rw---a, "), std::string::npos) << out;
+  EXPECT_EQ(Run("put " + System("ADMIN-PC") + " --keep " + Arg(memo) + " 'C:\\DATA\\MEMO.TXT'", &out), 0);
+  EXPECT_NE(out.find(landscape_->ProgramPath(memo) + " -> C:\\DATA\\MEMO.TXT (-rw---a, "), std::string::npos) << out;
   EXPECT_NE(out.find("\n1 system\n  system 0x"), std::string::npos) << out;
   EXPECT_NE(out.find(" \"ADMIN-PC\": returnCode 0 (Success)\n"), std::string::npos) << out;
   EXPECT_EQ(Read(OnSystem("ADMIN-PC", "DATA/MEMO.TXT")), "kept\n");
@@ -619,7 +625,7 @@ TEST_F(OrvbrokerTransferE2eTest, PutSequenceAndTheSystemsThatCouldNotTakeIt) {
   const std::string b = Local("b.txt", "second\n");
   // PC-NOVAK has no agent running (43); C:\NOWHERE is no folder on the others (50).
   nlohmann::json j = RunJson("put " + System("ADMIN-PC") + " " + System("PC-GARCIA") + " " + System("PC-NOVAK") +
-                                 " " + ShellQuote(a) + " 'C:\\DATA\\A.TXT' " + ShellQuote(b) +
+                                 " " + Arg(a) + " 'C:\\DATA\\A.TXT' " + Arg(b) +
                                  " 'C:\\NOWHERE\\B.TXT'",
                              1);
   EXPECT_EQ(j["returnCode"], 0);
@@ -648,6 +654,8 @@ TEST_F(OrvbrokerTransferE2eTest, PutSequenceAndTheSystemsThatCouldNotTakeIt) {
 }
 
 TEST_F(OrvbrokerTransferE2eTest, GetFromSystemsBehindBothServers) {
+  if (landscape_->wine())
+    GTEST_SKIP() << "under Wine the managed systems are one machine: no file differs between them";
   const std::string to = local_.File("fetched");
   std::filesystem::create_directories(to);
   const std::string args =
@@ -688,11 +696,11 @@ TEST_F(OrvbrokerTransferE2eTest, GetFromSystemsBehindBothServers) {
 
 TEST_F(OrvbrokerTransferE2eTest, GetSingleToAFileOrAFolder) {
   const std::string copy = local_.File("orders.bak");
-  nlohmann::json j = RunJson("get-single " + System("PC-GARCIA") + " --to " + ShellQuote(copy) +
+  nlohmann::json j = RunJson("get-single " + System("PC-GARCIA") + " --to " + Arg(copy) +
                              " 'D:\\BACKUP\\ORDERS.BAK'");
   EXPECT_EQ(j["returnCode"], 0);
   EXPECT_EQ(j["name"], "PC-GARCIA");
-  EXPECT_EQ(j["savedAs"], copy);
+  EXPECT_EQ(j["savedAs"], landscape_->ProgramPath(copy));
   EXPECT_EQ(Read(copy), Read(OnSystem("PC-GARCIA", "BACKUP/ORDERS.BAK", "d:")));
   EXPECT_EQ(j["length"], Read(copy).size());
   EXPECT_EQ(DataFiles("FS1"), std::vector<std::string>{});
@@ -700,14 +708,15 @@ TEST_F(OrvbrokerTransferE2eTest, GetSingleToAFileOrAFolder) {
 
   // Into a folder, named by the system; a file that is not there is 21 and saves nothing.
   std::string out;
-  EXPECT_EQ(Run("get-single " + System("ADMIN-PC") + " --to " + ShellQuote(local_.path()) +
+  EXPECT_EQ(Run("get-single " + System("ADMIN-PC") + " --to " + Arg(local_.path()) +
                     " 'C:\\DATA\\BUDGET.TXT'",
                 &out),
             0);
-  EXPECT_NE(out.find(", saved as " + local_.path() + "/ADMIN-PC\n"), std::string::npos) << out;
+  EXPECT_NE(out.find(", saved as " + landscape_->ProgramPath(local_.File("ADMIN-PC")) + "\n"), std::string::npos)
+      << out;
   EXPECT_EQ(Read(local_.File("ADMIN-PC")), Read(OnSystem("ADMIN-PC", "DATA/BUDGET.TXT")));
   const nlohmann::json missing = RunJson(
-      "get-single " + System("ADMIN-PC") + " --to " + ShellQuote(local_.File("none")) + " 'C:\\DATA\\NONE.TXT'", 1);
+      "get-single " + System("ADMIN-PC") + " --to " + Arg(local_.File("none")) + " 'C:\\DATA\\NONE.TXT'", 1);
   EXPECT_EQ(missing["returnCode"], 21);
   EXPECT_FALSE(missing.contains("savedAs"));
   EXPECT_FALSE(std::filesystem::exists(local_.File("none")));
@@ -720,13 +729,13 @@ TEST_F(OrvbrokerE2eTest, TransfersRefuseWhatCannotBeDone) {
   std::ofstream(local.File("x.txt")) << "x";
   std::filesystem::create_directories(local.File("sub"));
   std::ofstream(local.File("sub/X.TXT")) << "y";
-  const std::string x = ShellQuote(local.File("x.txt"));
+  const std::string x = Arg(local.File("x.txt"));
   const std::string cases[] = {
-      "put --system 2 " + ShellQuote(local.File("missing.txt")) + " 'C:\\A'",
-      "put --system 2 " + ShellQuote(local.File("sub")) + " 'C:\\A'",
-      "put --system 2 " + x + " 'C:\\A' " + ShellQuote(local.File("sub/X.TXT")) + " 'C:\\B'",
-      "get --system 2 --to " + ShellQuote(local.File("nowhere")) + " 'C:\\A'",
-      "get-single --system 2 --to " + ShellQuote(local.File("nowhere/file")) + " 'C:\\A'",
+      "put --system 2 " + Arg(local.File("missing.txt")) + " 'C:\\A'",
+      "put --system 2 " + Arg(local.File("sub")) + " 'C:\\A'",
+      "put --system 2 " + x + " 'C:\\A' " + Arg(local.File("sub/X.TXT")) + " 'C:\\B'",
+      "get --system 2 --to " + Arg(local.File("nowhere")) + " 'C:\\A'",
+      "get-single --system 2 --to " + Arg(local.File("nowhere/file")) + " 'C:\\A'",
   };
   for (const std::string& args : cases) {
     std::string out;
@@ -752,8 +761,8 @@ TEST(OrvbrokerTreeE2eTest, RepeatedNamesEndTheWalk) {
   Status s = Landscape::Make(options, &landscape);
   ASSERT_TRUE(s.ok()) << s.ToString();
   std::string out;
-  const std::string command = ShellQuote(BuildDir() + "/bin/orvbroker") + " --prefix " +
-                              ShellQuote(landscape->prefix()) + " tree 2>&1";
+  const std::string command = landscape->ProgramCommand("orvbroker") + " --prefix " +
+                              ShellQuote(landscape->ProgramPrefix()) + " tree 2>&1";
   ASSERT_EQ(RunCommand(command, &out), 0) << out;
   ASSERT_EQ(out.rfind("Sales (group 0x", 0), 0u) << out;
   const std::string sales = out.substr(13, 10);  // "0x" and eight digits
@@ -796,11 +805,10 @@ TEST_F(OrvbrokerE2eTest, AlertsSubscribeAndListen) {
   // A listener in the background; the alert is raised once it listens.
   const std::string err = landscape_->prefix() + "/listen.err";
   const std::string script =
-      ShellQuote(BuildDir() + "/bin/orvbroker") + " --prefix " + ShellQuote(landscape_->prefix()) +
-      " --json --timeout 20000 listen --count 1 'Printer Manager.Printer Error' 2>" + ShellQuote(err) +
+      Orvbroker() + " --json --timeout 20000 listen --count 1 'Printer Manager.Printer Error' 2>" + ShellQuote(err) +
       " & L=$!; for i in $(seq 200); do grep -q 'listening for indications' " + ShellQuote(err) +
-      " && break; sleep 0.05; done; " + ShellQuote(BuildDir() + "/bin/amsalert") + " --prefix " +
-      ShellQuote(landscape_->prefix()) +
+      " && break; sleep 0.05; done; " + landscape_->ProgramCommand("amsalert") + " --prefix " +
+      ShellQuote(landscape_->ProgramPrefix()) +
       " --application 'Printer Manager' --event 'Printer Error' --severity Critical >/dev/null; wait $L";
   EXPECT_EQ(RunCommand(script, &out), 0);
   ASSERT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << "one JSON line: " << out;
