@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+#include <vector>
+
 #include "broker/tool/cli.h"
 
 namespace orv::broker::tool {
@@ -63,8 +67,6 @@ TEST(TransferArgsTest, PutRefusesWhatCouldNotArriveAsGiven) {
       {{"put", "--system", "2", "a", "C:\\A\nB"}, "holds a line end"},
       {{"put", "--system", "2", "dir/", "C:\\A"}, "names a folder"},
       {{"put", "--system", "2", "..", "C:\\A"}, "names a folder"},
-      {{"put", "--system", "2", "a:b", "C:\\A"}, "holds no ':'"},
-      {{"put", "--system", "2", "back\\slash", "C:\\A"}, "holds no '\\'"},
       {{"put", "--system", "2", "tab\tname", "C:\\A"}, "no control characters"},
       {{"put", "--system", "2", "dot.", "C:\\A"}, "final dot or blank"},
       // The provider finds data files by name, letter case aside: they would meet.
@@ -81,6 +83,35 @@ TEST(TransferArgsTest, PutRefusesWhatCouldNotArriveAsGiven) {
     std::string error;
     EXPECT_FALSE(ParsePut(c.args, &put, &error));
     EXPECT_NE(error.find(c.mention), std::string::npos) << error;
+  }
+}
+
+// A local name is split the way the system splits it: on POSIX ':' and '\\' are
+// part of a name, which Windows could not hold as a data file's; on Windows they
+// end a drive and a folder.
+TEST(TransferArgsTest, LocalNamesAreSplitAsTheSystemSplitsThem) {
+  const bool windows = std::filesystem::path::preferred_separator == '\\';
+  const struct {
+    const char* local;
+    const char* dataName;  // on Windows
+    const char* mention;   // on POSIX
+  } cases[] = {
+      {"a:b", "b", "holds no ':'"},
+      {"back\\slash", "slash", "holds no '\\'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.local);
+    PutArgs put;
+    std::string error;
+    const bool ok = ParsePut({"put", "--system", "2", c.local, "C:\\A"}, &put, &error);
+    if (windows) {
+      ASSERT_TRUE(ok) << error;
+      ASSERT_EQ(put.files.size(), 1u);
+      EXPECT_EQ(put.files[0].dataName, c.dataName);
+    } else {
+      EXPECT_FALSE(ok);
+      EXPECT_NE(error.find(c.mention), std::string::npos) << error;
+    }
   }
 }
 
