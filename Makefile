@@ -94,16 +94,17 @@ build-fuzz: deps build-asan/build.ninja
 test-fuzz: build-fuzz
 	scripts/fuzz replay build-asan
 
-# The x86-64 build and its tests under Wine, and the i686 build of what ships
-# (the provider, the stand-ins and the tools).
-test-windows: deps build-win64/build.ninja build-win32/build.ninja
+# The x86-64 build and its tests under Wine, the end-to-end suites against it
+# under Wine, and the i686 build of what ships (the provider, the stand-ins and
+# the tools).
+test-windows: deps build build-win64/build.ninja build-win32/build.ninja
 	cmake --build build-win64 -j $(JOBS)
 	cd build-win64 && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -L wine
 	cmake --build build-win32 -j $(JOBS) --target $(DEMO_TARGETS)
 
-# The end-to-end suites of the host build that drive the Windows build under
-# Wine (label "wine"; docs/windows.md). Not yet part of `make test`: one run in
-# a few hangs in orvbroker.exe (docs/windows.md, "Still to do").
+# Only the end-to-end suites of the host build that drive the Windows build
+# under Wine (label "wine"; docs/windows.md).
 test-wine-e2e: build build-win64/build.ninja
 	cmake --build build-win64 -j $(JOBS) --target $(DEMO_TARGETS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -L wine

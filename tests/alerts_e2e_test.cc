@@ -37,9 +37,19 @@ class AlertsE2eTest : public TracedLandscapeTest {
     ASSERT_TRUE(Exchange(protocol::GetSupportedLanguagesRequest().Finish(), &x));
   }
   int AmsAlert(const std::string& args, std::string* out) {
-    return RunCommand(ShellQuote(BuildDir() + "/bin/amsalert") + " --prefix " + ShellQuote(landscape_->prefix()) +
+    return RunCommand(landscape_->ProgramCommand("amsalert") + " --prefix " + ShellQuote(landscape_->ProgramPrefix()) +
                           " " + args,
                       out);
+  }
+  // amsalert's arguments for the alert data in the file `file`.
+  std::string RawArgs(const std::string& file) const { return "--raw " + ShellQuote(landscape_->ProgramPath(file)); }
+  // Whether the windows of the provider and the hook are there. Only the POSIX
+  // backend's windows are files (its sockets in run/); under Wine amsalert's
+  // answers alone tell.
+  void ExpectWindows(bool there) const {
+    if (!host_.inProcess()) return;
+    EXPECT_EQ(std::filesystem::exists(RunFile("OrvProcessWindow.OrvLDMSProvider.sock")), there);
+    EXPECT_EQ(std::filesystem::exists(RunFile("LdHook.AMS.sock")), there);
   }
   // How often the main thread has taken an alert record so far, waiting up to
   // two seconds for `atLeast`.
@@ -59,8 +69,7 @@ class AlertsE2eTest : public TracedLandscapeTest {
 
 TEST_F(AlertsE2eTest, AlertsReachTheMainThreadUntilUnload) {
   Initialise();
-  EXPECT_TRUE(std::filesystem::exists(RunFile("OrvProcessWindow.OrvLDMSProvider.sock")));
-  EXPECT_TRUE(std::filesystem::exists(RunFile("LdHook.AMS.sock")));
+  ExpectWindows(true);
 
   std::string out;
   ASSERT_EQ(AmsAlert("--application 'Desktop Manager' --event 'Inventory Changed' --severity Information "
@@ -71,14 +80,13 @@ TEST_F(AlertsE2eTest, AlertsReachTheMainThreadUntilUnload) {
   EXPECT_EQ(out, "accepted\n");
   const std::string raw = traceDir_.File("raw.bin");
   std::ofstream(raw, std::ios::binary) << std::string("\x01\x06" "ab\x00\x05\x00", 7);
-  ASSERT_EQ(AmsAlert("--raw " + ShellQuote(raw), &out), 0) << out;
+  ASSERT_EQ(AmsAlert(RawArgs(raw), &out), 0) << out;
   EXPECT_EQ(out, "reply 1\n");
   EXPECT_EQ(AlertsHandled(2), 2u);
 
   host_.Unload();
-  EXPECT_FALSE(std::filesystem::exists(RunFile("OrvProcessWindow.OrvLDMSProvider.sock")));
-  EXPECT_FALSE(std::filesystem::exists(RunFile("LdHook.AMS.sock")));
-  EXPECT_EQ(AmsAlert("--raw " + ShellQuote(raw), &out), 1);
+  ExpectWindows(false);
+  EXPECT_EQ(AmsAlert(RawArgs(raw), &out), 1);
   EXPECT_EQ(AmsAlert("--event E", &out), 1);
 }
 
@@ -128,7 +136,7 @@ class AlertDeliveryE2eTest : public AlertsE2eTest {
     const std::string file = traceDir_.File("alert.bin");
     std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
     std::string out;
-    ASSERT_EQ(AmsAlert("--raw " + ShellQuote(file), &out), 0) << out;
+    ASSERT_EQ(AmsAlert(RawArgs(file), &out), 0) << out;
     EXPECT_EQ(out, "reply 1\n");
   }
   // The next indication, waiting up to five seconds; nullopt when none came.

@@ -173,7 +173,7 @@ TEST_F(DiscoveryE2eTest, IdsStartAtOneAndSurviveARestart) {
   ASSERT_TRUE(fs::exists(StoreFile("LDsystem.orv")));
 
   host_.Unload();
-  Status s = host_.Load(landscape_->providerPath());
+  Status s = LoadProvider();
   ASSERT_TRUE(s.ok()) << s.ToString();
   // Walked in another order, so that new IDs would differ.
   EXPECT_EQ(Systems(first.at("g:Sales")),

@@ -12,6 +12,7 @@
 #include <thread>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -97,8 +98,11 @@ class FileOpsE2eTest : public LandscapeTest {
     ASSERT_FALSE(ec) << ec.message();
   }
 
-  std::string SystemFile(const std::string& system, const std::string& path) const {
-    return landscape_->prefix() + "/systems/" + system + "/dosdevices/c:/" + path;
+  // The host path of `path` ("DATA/NEW") on drive C: of the managed system `system`.
+  std::string SystemFile(const std::string& system, std::string path) const {
+    for (char& c : path)
+      if (c == '/') c = '\\';
+    return landscape_->SystemPath(system, "C:\\" + path);
   }
 
   // Walks the root (the group gets its ID, 1) and then the group (its systems
@@ -118,6 +122,9 @@ class FileOpsE2eTest : public LandscapeTest {
 
   mutable LandscapeCopy copy_;
 };
+
+// Why a case does not run under Wine.
+constexpr const char* kOneMachine = "under Wine the managed systems are one machine";
 
 protocol::ByteView Sub(const std::vector<uint8_t>& block) {
   const uint32_t headerLen = protocol::hdr::kHeaderLen.GetOr(protocol::ByteView(block.data(), block.size()));
@@ -140,18 +147,25 @@ uint32_t FileOpsE2eTest::SystemId(const std::string& name) {
 TEST_F(FileOpsE2eTest, DirectoryAddBehindBothServers) {
   // Walking the group first gives the systems their IDs.
   ASSERT_TRUE(Discover());
-  for (const char* name : {"PC-A", "PC-B", "PC-C"}) {
-    const std::vector<uint8_t> c = Send(protocol::DirectoryAddRequest(SystemId(name), "C:\\DATA\\NEW"));
-    ASSERT_FALSE(c.empty()) << name;
-    EXPECT_EQ(HeaderCode(c), 0u) << name;
-    EXPECT_EQ(f::kResultReturnCode.GetOr(Sub(c)), 0u) << name;
+  // A folder of its own on each (under Wine the systems are one machine).
+  const struct {
+    const char* name;
+    const char* system;
+    const char* folder;
+  } targets[] = {{"PC-A", "pca", "NEW"}, {"PC-B", "pcb", "NEWB"}, {"PC-C", "pcc", "NEWC"}};
+  for (const auto& t : targets) {
+    const std::vector<uint8_t> c =
+        Send(protocol::DirectoryAddRequest(SystemId(t.name), std::string("C:\\DATA\\") + t.folder));
+    ASSERT_FALSE(c.empty()) << t.name;
+    EXPECT_EQ(HeaderCode(c), 0u) << t.name;
+    EXPECT_EQ(f::kResultReturnCode.GetOr(Sub(c)), 0u) << t.name;
+    EXPECT_TRUE(fs::is_directory(SystemFile(t.system, std::string("DATA/") + t.folder))) << t.name;
   }
-  for (const char* system : {"pca", "pcb", "pcc"}) EXPECT_TRUE(fs::is_directory(SystemFile(system, "DATA/NEW")));
   // FS2 got the agent programs; "fs1" was taken as the primary: nothing made there.
   EXPECT_TRUE(fs::exists(landscape_->HostPath("\\\\FS2\\SYS\\FILEOPS\\BIN\\REDID.EXE")));
   EXPECT_FALSE(fs::exists(landscape_->prefix() + "/dosdevices/unc/fs1/sys/FILEOPS/xferTemp"));
 
-  const std::vector<uint8_t> again = Send(protocol::DirectoryAddRequest(SystemId("PC-B"), "C:\\DATA\\NEW"));
+  const std::vector<uint8_t> again = Send(protocol::DirectoryAddRequest(SystemId("PC-B"), "C:\\DATA\\NEWB"));
   EXPECT_EQ(f::kResultReturnCode.GetOr(Sub(again)), 20u);  // "Directory already exists"
 }
 
@@ -161,12 +175,22 @@ TEST_F(FileOpsE2eTest, QueryDeleteAndInformation) {
   const std::vector<uint8_t> q = Send(protocol::FileQueryRequest(a, "C:\\DATA"));
   ASSERT_FALSE(q.empty());
   EXPECT_EQ(f::query_cnf::kReturnCode.GetOr(Sub(q)), 0u);
-  ASSERT_EQ(f::query_cnf::kNumResponses.GetOr(Sub(q)), 1u);
-  const protocol::ByteView r(Sub(q).data() + f::query_cnf::kFirstResponse, Sub(q).size() - f::query_cnf::kFirstResponse);
-  EXPECT_EQ(f::query_rec::kFileLength.GetOr(r), 18u);
-  protocol::CountedString name;
-  ASSERT_TRUE(protocol::ReadCountedString(r, f::query_rec::kResponseString.GetOr(r), &name));
-  EXPECT_EQ(name.text(), u"REPORT.TXT");
+  std::map<std::u16string, uint64_t> listed;  // name → length
+  size_t pos = f::query_cnf::kFirstResponse;
+  for (uint32_t i = 0, n = f::query_cnf::kNumResponses.GetOr(Sub(q)); i < n; ++i) {
+    const protocol::ByteView r = Sub(q).From(pos);
+    protocol::CountedString name;
+    ASSERT_TRUE(protocol::ReadCountedString(r, f::query_rec::kResponseString.GetOr(r), &name)) << i;
+    listed[name.text()] = f::query_rec::kFileLength.GetOr(r);
+    const uint32_t len = f::query_rec::kLen.GetOr(r);
+    ASSERT_GT(len, 0u) << i;
+    pos += len;
+  }
+  // Under Wine the folder also holds the other systems' files (one machine).
+  if (host_.inProcess()) {
+    EXPECT_EQ(listed.size(), 1u);
+  }
+  EXPECT_EQ(listed[u"REPORT.TXT"], 18u);
 
   EXPECT_EQ(f::kResultReturnCode.GetOr(Sub(Send(protocol::FileDeleteRequest(a, "C:\\DATA\\REPORT.TXT")))), 0u);
   EXPECT_FALSE(fs::exists(SystemFile("pca", "DATA/REPORT.TXT")));
@@ -184,6 +208,8 @@ class FileOpsTimeoutE2eTest : public FileOpsE2eTest {
 };
 
 TEST_F(FileOpsTimeoutE2eTest, RemoteExecutionOnAGroup) {
+  if (!host_.inProcess())
+    GTEST_SKIP() << kOneMachine << ": PC-E's system needs file servers of its own, and EXIT5.EXE is a shell script";
   ASSERT_TRUE(Discover());
   protocol::TargetDescriptor targets;
   targets.groupIDs = {1};
@@ -221,6 +247,8 @@ TEST_F(FileOpsE2eTest, AnsweredAtOnce) {
 }
 
 TEST_F(FileOpsE2eTest, UnloadingConfirmsATransactionInFlight) {
+  if (!host_.inProcess())
+    GTEST_SKIP() << kOneMachine << ": PC-E's agent, which must never answer, reaches the servers there";
   ASSERT_TRUE(Discover());
   // PC-E's agent never answers: the transaction waits for its time-out when the
   // broker stops waiting and unloads the provider.
@@ -271,8 +299,23 @@ class PutGetE2eTest : public FileOpsE2eTest {
                         const std::string& target) const {
     return {handle, targets, "C:\\MINE\\" + name, target, 0x23, platform::DateTimeString(platform::Clock::now()), {}};
   }
+  // Hands over a block whose confirmation comes later (one of a put sequence);
+  // Confirmation takes it.
+  SuiteBroker::Posted Post(const protocol::BlockBuilder& request) {
+    SuiteBroker::Posted posted;
+    broker::SendOptions options;
+    options.timeout = 120s;
+    const Status s = host_.Post(request.Finish(), options, &posted);
+    EXPECT_TRUE(s.ok()) << s.ToString();
+    return posted;
+  }
+  std::vector<uint8_t> Confirmation(SuiteBroker::Posted* posted) {
+    broker::Exchange ex;
+    return host_.Await(posted, &ex).ok() ? ex.confirmation : std::vector<uint8_t>();
+  }
   // Sends a request whose confirmation comes later, on a thread of its own, and
-  // returns once the provider has taken it.
+  // returns once the provider has taken it (in this process only: the thread
+  // waits while the test goes on with the provider).
   std::future<std::vector<uint8_t>> SendLater(const protocol::BlockBuilder& request) {
     const uint64_t accepted = host_.stats().accepted;
     auto future = std::async(std::launch::async, [this, block = request.Finish()] {
@@ -308,13 +351,13 @@ TEST_F(PutGetE2eTest, PutHandleSequenceBehindBothServers) {
   EXPECT_EQ(HeaderCode(begin), 0u);
   EXPECT_EQ(f::kPutHandle.GetOr(Sub(begin)), 1u);  // the first of this load
 
-  auto first = SendLater(protocol::FilePutRequest(Put(1, {}, "ONE.TXT", "C:\\DATA\\ONE.TXT")));
-  auto second = SendLater(protocol::FilePutRequest(Put(1, {}, "TWO.TXT", "C:\\DATA\\TWO.TXT")));
+  SuiteBroker::Posted first = Post(protocol::FilePutRequest(Put(1, {}, "ONE.TXT", "C:\\DATA\\ONE.TXT")));
+  SuiteBroker::Posted second = Post(protocol::FilePutRequest(Put(1, {}, "TWO.TXT", "C:\\DATA\\TWO.TXT")));
   const std::vector<uint8_t> end = Send(protocol::FilePutEndRequest(1), 120s);
   ASSERT_FALSE(end.empty());
   EXPECT_EQ(HeaderCode(end), 0u);
   EXPECT_EQ(Sub(end).size(), protocol::kSubFuncHeaderSize);
-  const std::vector<uint8_t> one = first.get(), two = second.get();
+  const std::vector<uint8_t> one = Confirmation(&first), two = Confirmation(&second);
   const std::vector<std::pair<uint32_t, uint32_t>> ok = {{1, 0}, {2, 0}};
   EXPECT_EQ(PutResponses(one), ok);
   EXPECT_EQ(PutResponses(two), ok);
@@ -344,9 +387,9 @@ TEST_F(PutGetE2eTest, HandlesAreNumberedPerLoad) {
   EXPECT_EQ(f::kPutHandle.GetOr(Sub(b)), 2u);
   // Ending the second, empty sequence leaves the first open.
   EXPECT_EQ(HeaderCode(Send(protocol::FilePutEndRequest(2), 120s)), 0u);
-  auto block = SendLater(protocol::FilePutRequest(Put(1, {}, "ONE.TXT", "C:\\DATA\\ONE.TXT")));
+  SuiteBroker::Posted block = Post(protocol::FilePutRequest(Put(1, {}, "ONE.TXT", "C:\\DATA\\ONE.TXT")));
   EXPECT_EQ(HeaderCode(Send(protocol::FilePutEndRequest(1), 120s)), 0u);
-  EXPECT_EQ(PutResponses(block.get()), (std::vector<std::pair<uint32_t, uint32_t>>{{SystemId("PC-A"), 0}}));
+  EXPECT_EQ(PutResponses(Confirmation(&block)), (std::vector<std::pair<uint32_t, uint32_t>>{{SystemId("PC-A"), 0}}));
   EXPECT_EQ(ReadHost(SystemFile("pca", "DATA/ONE.TXT")), "one\n");
 }
 
@@ -408,6 +451,9 @@ TEST_F(PutGetE2eTest, GetFromThreeSystemsAndAMissingSingle) {
 }
 
 TEST_F(PutGetE2eTest, UnloadingConfirmsAnOpenSequence) {
+  if (!host_.inProcess())
+    GTEST_SKIP() << "the confirmation that comes during the unload is awaited by a second broker thread, in this "
+                    "process only";
   ASSERT_TRUE(Discover());
   PlaceDataFile("ONE.TXT", "one\n");
   EXPECT_EQ(f::kPutHandle.GetOr(Sub(Send(protocol::FilePutBeginRequest(Systems({SystemId("PC-A")}))))), 1u);

@@ -43,11 +43,9 @@ std::vector<std::string> Lines(const std::string& text) {
 
 class FrameE2eTest : public LandscapeTest {
  protected:
+  // orv_Receive of the library in this process.
   OrvReceiveFn Receive() {
-    return reinterpret_cast<OrvReceiveFn>(platform::GetProcAddress(host_.module(), kOrdinalReceive));
-  }
-  OrvDeleteReceiveFn DeleteReceive() {
-    return reinterpret_cast<OrvDeleteReceiveFn>(platform::GetProcAddress(host_.module(), kOrdinalDeleteReceive));
+    return reinterpret_cast<OrvReceiveFn>(platform::GetProcAddress(host_.host().module(), kOrdinalReceive));
   }
   // Sends a block the provider must not confirm; true when no confirmation came.
   bool NotConfirmed(const std::vector<uint8_t>& request) {
@@ -84,15 +82,16 @@ TEST_F(FrameE2eTest, AKeptBlockIsFreedOnceAndForeignPointersAreLeftAlone) {
   keep.keep = true;
   ASSERT_TRUE(host_.Send(protocol::GetSupportedLanguagesRequest().Finish(), keep, &x).ok());
   ASSERT_NE(x.kept, nullptr);
-  EXPECT_EQ(protocol::hdr::kReturnCode.GetOr(ByteView(x.kept, protocol::kHeaderSize)), 0u)
-      << "the kept block stays readable";
+  if (host_.inProcess()) {  // the block is in the broker's own memory
+    EXPECT_EQ(protocol::hdr::kReturnCode.GetOr(ByteView(x.kept, protocol::kHeaderSize)), 0u)
+        << "the kept block stays readable";
+  }
   uint32_t result = 99;
   ASSERT_TRUE(host_.ReturnKept(x.kept, &result).ok());
   EXPECT_EQ(result, 0u);
-  EXPECT_EQ(DeleteReceive()(const_cast<void*>(x.kept)), 1u) << "a block freed already is not freed again";
-  std::vector<uint8_t> foreign(64, 0);
-  EXPECT_EQ(DeleteReceive()(foreign.data()), 1u) << "a block the provider never handed out";
-  EXPECT_EQ(DeleteReceive()(nullptr), 0u) << "freeing nothing raises nothing";
+  EXPECT_EQ(host_.DeleteReceive(x.kept), 1u) << "a block freed already is not freed again";
+  EXPECT_EQ(host_.DeleteForeign(), 1u) << "a block the provider never handed out";
+  EXPECT_EQ(host_.DeleteReceive(nullptr), 0u) << "freeing nothing raises nothing";
 }
 
 // Requests still queued when the broker unloads the provider are answered from
@@ -102,10 +101,11 @@ TEST_F(FrameE2eTest, RequestsQueuedAtUnloadAreAnsweredRightOrNotAtAll) {
   static std::mutex mu;
   static std::vector<uint32_t> codes;
   static std::atomic<bool> unloading{false};
+  if (!host_.inProcess()) GTEST_SKIP() << "the callback that holds the provider is this process's own";
   codes.clear();
   unloading = false;
   auto registerCallback = reinterpret_cast<OrvRegisterCallbackFn>(
-      platform::GetProcAddress(host_.module(), kOrdinalRegisterCallback));
+      platform::GetProcAddress(host_.host().module(), kOrdinalRegisterCallback));
   ASSERT_NE(registerCallback, nullptr);
   // The first confirmation holds the main thread until the unload has begun, so
   // that the others are handled while the library is being detached.
@@ -153,12 +153,13 @@ TEST_F(FrameE2eTest, ReceiveRefusesInconsistentHeadersWithoutPosting) {
     h.commandId = protocol::ORV_GET_SUPPORTED_LANGUAGES;
     h.callBack = host_.callbackRef();
     protocol::WriteHeader(protocol::MutableByteView(block.data(), block.size()), h);
-    EXPECT_EQ(Receive()(block.data()), static_cast<uint32_t>(ORV_RECEIVE_NOT_POSTED)) << c.what;
+    EXPECT_EQ(host_.Receive(block), static_cast<uint32_t>(ORV_RECEIVE_NOT_POSTED)) << c.what;
   }
   EXPECT_EQ(host_.stats().unmatched, 0u);
 }
 
 TEST_F(FrameE2eTest, ReceiveOfAnUnreadableBlockAnswersOne) {
+  if (!host_.inProcess()) GTEST_SKIP() << "the unreadable page is made in this process";
   const long page = sysconf(_SC_PAGESIZE);
   void* mem = mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   ASSERT_NE(mem, MAP_FAILED);
@@ -230,11 +231,11 @@ TEST_F(FrameE2eTest, AlertTypesAreEnumeratedAndSubscribedTo) {
 }
 
 TEST_F(FrameE2eTest, UnsupportedCommandsGetNoConfirmation) {
-  ::testing::internal::CaptureStdout();
+  host_.BeginOutput();
   const bool resetUnanswered = NotConfirmed(
       protocol::EmptyRequest(protocol::ORV_REQUIRED_SUBSYSTEM, protocol::ORV_SUBSYSTEM_RESET).Finish());
   const bool discoveryUnanswered = NotConfirmed(protocol::EmptyRequest(protocol::ORV_DISCOVERY_SUBSYSTEM, 8).Finish());
-  const std::string out = ::testing::internal::GetCapturedStdout();
+  const std::string out = host_.EndOutput();
   EXPECT_TRUE(resetUnanswered);
   EXPECT_TRUE(discoveryUnanswered);
   EXPECT_NE(out.find("\n\tLanguage commandID 2 is not supported."), std::string::npos) << out;

@@ -112,7 +112,7 @@ class MissingTypesE2eTest : public InventoryE2eTest {
     Status s = Landscape::Make({}, &landscape_);
     ASSERT_TRUE(s.ok()) << s.ToString();
     ASSERT_TRUE(fs::remove(landscape_->HostPath(std::string(kDatabase) + "TYPES.DAT")));
-    s = host_.Load(landscape_->providerPath());
+    s = LoadProvider();
     ASSERT_TRUE(s.ok()) << s.ToString() << "\n" << landscape_->ReadEventLog();
   }
 };

@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -137,12 +138,33 @@ std::string Landscape::ProgramCommand(const std::string& name) const {
          ShellQuote(SourceDir() + "/scripts/wine-run") + " " + ShellQuote(WindowsBuildDir() + "/bin/" + name + ".exe");
 }
 
-std::string Landscape::ProgramPath(const std::string& hostPath) const {
-  if (!wine_) return hostPath;
-  std::string path = "Z:" + hostPath;
+namespace {
+
+// `rest` (a host path's tail, "/x/y") on drive `drive`: "C:\x\y".
+std::string OnDrive(char drive, const std::string& rest) {
+  std::string path = std::string(1, drive) + ":" + rest;
   for (char& c : path)
     if (c == '/') c = '\\';
   return path;
+}
+
+}  // namespace
+
+std::string WinePath(const std::string& hostPath) { return OnDrive('Z', hostPath); }
+
+std::string Landscape::ProgramPath(const std::string& hostPath) const {
+  if (!wine_) return hostPath;
+  // The prefix's drives, as drive_c/ or as dosdevices/c:/.
+  for (const auto& [before, after] : {std::pair<std::string, std::string>{"/drive_", "/"}, {"/dosdevices/", ":/"}}) {
+    const std::string start = prefix_ + before;
+    const size_t letter = start.size();
+    if (hostPath.rfind(start, 0) == 0 && hostPath.size() > letter + after.size() &&
+        std::isalpha(static_cast<unsigned char>(hostPath[letter])) &&
+        hostPath.compare(letter + 1, after.size(), after) == 0)
+      return OnDrive(static_cast<char>(std::toupper(static_cast<unsigned char>(hostPath[letter]))),
+                     "/" + hostPath.substr(letter + 1 + after.size()));
+  }
+  return WinePath(hostPath);
 }
 
 std::string Landscape::SystemPath(const std::string& system, const std::string& windowsPath) const {
@@ -163,9 +185,14 @@ std::string Landscape::ReadEventLog() const {
 void LandscapeTest::SetUp() {
   Status s = Landscape::Make(Options(), &landscape_);
   ASSERT_TRUE(s.ok()) << s.ToString();
-  s = host_.Load(landscape_->providerPath());
+  s = LoadProvider();
   ASSERT_TRUE(s.ok()) << "loading " << landscape_->providerPath() << ": " << s.ToString() << "\nevent log:\n"
                       << landscape_->ReadEventLog();
+}
+
+Status LandscapeTest::LoadProvider() {
+  host_.Use(landscape_.get());
+  return host_.Load(landscape_->providerPath());
 }
 
 void LandscapeTest::TearDown() {
@@ -182,7 +209,9 @@ void TracedLandscapeTest::SetUp() {
   ASSERT_FALSE(traceDir_.path().empty());
   traceFile_ = traceDir_.File("trace.log");
   setenv("ORV_DEBUG_TO_FILE", "1", 1);
-  setenv("ORV_DEBUG_FILENAME", traceFile_.c_str(), 1);
+  // A provider under Wine names the file on the host's drive Z:.
+  const std::string traceName = UnderWine() ? WinePath(traceFile_) : traceFile_;
+  setenv("ORV_DEBUG_FILENAME", traceName.c_str(), 1);
   setenv("ORV_DEBUG_LEVEL", traceLevel(), 1);
   setenv("ORV_DEBUG_CATEGORY", traceCategory(), 1);
   LandscapeTest::SetUp();

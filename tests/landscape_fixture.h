@@ -10,7 +10,8 @@
 //
 // LandscapeTest is the GoogleTest fixture most end-to-end suites derive from:
 // SetUp makes the landscape that Options() asks for and loads the provider into
-// host_; TearDown unloads it before the landscape goes. TracedLandscapeTest does
+// host_ (suite_broker.h: this process, or under Wine a serving orvbroker.exe);
+// TearDown unloads it before the landscape goes. TracedLandscapeTest does
 // the same with the provider's trace going to a file of the test's own.
 //
 // The build and source folders come from ORV_BUILD_DIR and ORV_SOURCE_DIR (CTest
@@ -34,6 +35,7 @@
 #include <vector>
 
 #include "broker/provider_host.h"
+#include "tests/suite_broker.h"
 #include "util/status.h"
 #include "util/testing/scoped_temp_dir.h"
 
@@ -72,7 +74,8 @@ class Landscape {
   // with ORV_PREFIX in Windows form.
   std::string ProgramCommand(const std::string& name) const;
   // How this landscape's programs name the host path `hostPath`: the path
-  // itself, or under Wine its Windows form on drive Z: (the host's root).
+  // itself, or under Wine its Windows form: on the prefix's own drive for a
+  // path in one (drive_c/x: C:\x), else on drive Z: (the host's root).
   std::string ProgramPath(const std::string& hostPath) const;
   // The prefix as its programs name it (--prefix).
   std::string ProgramPrefix() const { return ProgramPath(prefix_); }
@@ -123,6 +126,8 @@ std::string SourceDir();
 // and that build's folder (ORV_WINDOWS_BUILD_DIR, else <source>/build-win64).
 bool UnderWine();
 std::string WindowsBuildDir();
+// The Windows form of the host path `hostPath` on Wine's drive Z: (the host's root).
+std::string WinePath(const std::string& hostPath);
 
 // Runs `command` through the shell; answers its exit status and its standard
 // output (standard error is left to the caller's redirections).
@@ -138,6 +143,9 @@ class LandscapeTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
+  // Loads the landscape's provider into host_, there where the landscape runs.
+  Status LoadProvider();
+
   // Sends `request` and expects the provider to confirm it; the confirmation is
   // in out->confirmation. Adds a test failure and answers false otherwise.
   bool Exchange(const std::vector<uint8_t>& request, broker::Exchange* out,
@@ -147,7 +155,7 @@ class LandscapeTest : public ::testing::Test {
   std::vector<uint8_t> Confirm(const std::vector<uint8_t>& request);
 
   std::unique_ptr<Landscape> landscape_;
-  broker::ProviderHost host_;
+  SuiteBroker host_;  // in this process, or under Wine on a Wine landscape
 };
 
 // A LandscapeTest whose provider traces to traceFile_ (through the ORV_DEBUG_*

@@ -4,12 +4,15 @@
 // of its own (frame_commands.cc: info, languages, set-language, raw;
 // disc_commands.cc: the discovery commands; inv_commands.cc: the inventory
 // commands; file_commands.cc: the file and execute commands; transfer_commands.cc:
-// put, get and get-single; alert_commands.cc: alerts, subscribe and listen) and
+// put, get and get-single; alert_commands.cc: alerts, subscribe and listen;
+// serve_commands.cc: serve) and
 // adds its rows
 // to the table in commands.cc.
 #ifndef ORV_BROKER_TOOL_COMMANDS_H_
 #define ORV_BROKER_TOOL_COMMANDS_H_
 
+#include <cstdio>
+#include <iosfwd>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,6 +57,12 @@ int RunInfo(Context& ctx, const std::vector<std::string>& args);
 int RunLanguages(Context& ctx, const std::vector<std::string>& args);
 int RunSetLanguage(Context& ctx, const std::vector<std::string>& args);
 int RunRaw(Context& ctx, const std::vector<std::string>& args);
+
+// The serve command (serve_commands.cc). Serve answers the requests read from
+// `in` on `answers` (broker/serve_line.h) until `quit` or the end of `in`, then
+// unloads the provider.
+int RunServe(Context& ctx, const std::vector<std::string>& args);
+int Serve(Context& ctx, std::istream& in, FILE* answers);
 
 // Handlers of the discovery commands (disc_commands.cc).
 int RunFeatures(Context& ctx, const std::vector<std::string>& args);

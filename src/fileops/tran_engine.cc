@@ -36,6 +36,8 @@ OrvTranEngine::OrvTranEngine(const command::ProviderConfig& config, DeliverFn de
               "\nMsg:   OrvTranEngine::OrvTranEngine.\n       Transaction engine thread started okay.");
     diag::LogEvent(3109);
     running_ = true;
+    std::unique_lock<std::mutex> lock(mu_);
+    wake_.wait(lock, [this] { return startedUp_; });
     return;
   }
   thread_.reset();
@@ -97,6 +99,11 @@ void OrvTranEngine::TranEngineThread() {
   } else {
     (void)discovery::console::NodeCollection(application_, &nodeCollection_);
   }
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    startedUp_ = true;
+  }
+  wake_.notify_all();
   while (!stopRequested_.load()) {
     bool empty;
     {

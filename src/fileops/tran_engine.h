@@ -7,7 +7,11 @@
 //
 // The thread makes its own Desktop Manager application ("DTM.Application") and
 // node collection, through which agents are started. A finished confirmation is
-// handed to the broker through the delivery function the provider gives.
+// handed to the broker through the delivery function the provider gives. The
+// constructor returns once the thread has made them: a provider unloaded right
+// after it started then never waits for a thread that is still loading the
+// console's library (on Windows the unloading thread holds the loader lock that
+// the load needs, and waits for this thread).
 //
 // Destruction asks the thread to stop and waits for it: a transaction in its
 // execution loop ends the loop after the current pass and delivers its
@@ -92,6 +96,7 @@ class OrvTranEngine : public TranServices {
 
   std::mutex mu_;  // the queue mutex
   std::condition_variable wake_;
+  bool startedUp_ = false;  // the thread has made its automation clients
   std::deque<std::unique_ptr<OrvTran>> queue_;
 
   // The thread's own Desktop Manager objects.

@@ -1,4 +1,5 @@
-// The engine thread: transactions run one at a time in the order they were
+// The engine thread: it has made its automation clients when the engine is
+// handed out, transactions run one at a time in the order they were
 // queued, a queued transaction starts at once, and stopping the engine ends a
 // transaction's wait, confirms it, and confirms what is still queued.
 #include "fileops/tran_engine.h"
@@ -14,6 +15,9 @@
 
 #include "fileops/fileops_testing.h"
 #include "fileops/orv_tran.h"
+#include "platform/env.h"
+#include "platform/env_fake.h"
+#include "platform/registry.h"
 #include "platform/win_files.h"
 
 namespace orv::fileops {
@@ -100,6 +104,31 @@ TEST_F(TranEngineTest, StoppingConfirmsTheRunningAndTheQueuedTransactions) {
   EXPECT_EQ(journal.entries(), (std::vector<std::string>{"running no answer", "running confirmed", "queued no answer",
                                                          "queued confirmed"}));
   EXPECT_FALSE(servers.Exists(q00));
+}
+
+// Reads of the registry take a while, as the first load of a server library
+// does.
+class SlowRegistryEnv : public platform::EnvWrapper {
+ public:
+  SlowRegistryEnv() : EnvWrapper(platform::Env::Default()) {}
+  Status ReadFileToString(const std::string& path, std::string* out) override {
+    if (path == platform::RegistryFilePath()) std::this_thread::sleep_for(200ms);
+    return EnvWrapper::ReadFileToString(path, out);
+  }
+};
+
+// The thread makes its Desktop Manager objects before the engine is handed
+// out: a provider that stops right after it started must not find its engine
+// still loading the console's library. Desktop Manager is not registered in
+// this prefix, so the thread says so on standard output.
+TEST_F(TranEngineTest, TheThreadHasAskedForDesktopManagerWhenTheEngineIsMade) {
+  SlowRegistryEnv env;
+  platform::ScopedCurrentEnv current(&env);
+  ::testing::internal::CaptureStdout();
+  OrvTranEngine engine(servers.config(), nullptr);
+  const std::string said = ::testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(engine.running());
+  EXPECT_NE(said.find("Unable to create Desktop Manager OLE object"), std::string::npos) << said;
 }
 
 TEST_F(TranEngineTest, EraseFilesCountsWhatItDeleted) {

@@ -35,9 +35,6 @@ std::u16string LoadResourceText(platform::ModuleHandle module, uint32_t id) {
   return protocol::AnsiToUtf16(std::string_view(buf, n > 0 ? static_cast<size_t>(n) : 0));
 }
 
-// How long attach waits for the main thread to make its queue.
-constexpr std::chrono::milliseconds kAttachWait{500};
-
 }  // namespace
 
 Frame* Frame::Instance() { return g_frame.load(std::memory_order_acquire); }
@@ -68,8 +65,13 @@ bool Frame::Initialise() {
   config_ = std::make_unique<command::ProviderConfig>(dir);
   bool ok = config_->valid();
   if (ok) {
-    // The main thread starts only once the configuration is found valid.
-    ok = platform::StartThreadWithQueue(kMainThreadStackSize, [this] { MainThread(); }, &mainThread_, kAttachWait)
+    // The main thread is made only once the configuration is found valid, and
+    // made held: on Windows no thread starts before the attach is over, and a
+    // detach that came before it had started would wait for it forever (the
+    // detach holds the loader lock that the start waits for). The first request
+    // lets it run; until then a detach has nothing to wait for.
+    ok = platform::StartHeldThreadWithQueue(kMainThreadStackSize, [this] { MainThread(); }, &mainThread_,
+                                            &releaseMainThread_)
              .ok();
     if (ok) mainThreadId_.store(mainThread_->id(), std::memory_order_release);
   }
@@ -92,7 +94,13 @@ void Frame::Detach() {
   // loader meanwhile (on Windows this thread holds the loader's lock).
   {
     platform::DetachScope detaching;
-    platform::QuitAndJoin(frame->mainThread_.get());
+    if (frame->mainThread_->held()) {
+      // No request came: the main thread never ran, and termination runs here.
+      frame->mainThread_->Join();
+      frame->Terminate();
+    } else {
+      platform::QuitAndJoin(frame->mainThread_.get());
+    }
   }
   frame->mainThread_.reset();
   frame->eventLog_->Close();
@@ -203,6 +211,7 @@ uint32_t Frame::Receive(void* block) {
     std::memcpy(copy, block, overallLen);
     // The broker may change its block while we copy: check the copy itself.
     auto copied = protocol::ReadHeader(protocol::ByteView(copy, overallLen));
+    releaseMainThread_();
     if (!copied || !protocol::IsConsistentHeader(*copied) || copied->overallLen != overallLen ||
         !platform::PostThreadMessage(mainThreadId(), kMsgCommandBlock, 0, reinterpret_cast<intptr_t>(copy))) {
       std::free(copy);

@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -94,7 +95,10 @@ class Frame : public command::CallbackDelivery {
   command::HandlerContext handlerContext_;
   std::atomic<uint32_t> initResult_{0};
   std::atomic<platform::ThreadId> mainThreadId_{0};
+  // Started held at attach; the first orv_Receive lets it run
+  // (releaseMainThread_) and waits for its queue.
   std::unique_ptr<platform::Thread> mainThread_;
+  std::function<void()> releaseMainThread_;
   std::unique_ptr<platform::Mutex> queueMutex_;
   platform::CallbackTable callbacks_;
   BlockLedger ledger_;

@@ -9,7 +9,10 @@
 #ifndef ORV_PLATFORM_PROCESS_ENVIRONMENT_H_
 #define ORV_PLATFORM_PROCESS_ENVIRONMENT_H_
 
+#include <cstdio>
 #include <string>
+
+#include "util/status.h"
 
 namespace orv::platform {
 
@@ -23,6 +26,13 @@ bool RemoveEnvironmentValue(const std::string& name);
 // Standard input and output carry bytes as they are (no line-end translation,
 // which the C runtime of Windows does in its default text mode).
 void UseBinaryStandardStreams();
+
+// For a program that talks on its standard output while code it loaded prints
+// there too: hands what standard output is now to the caller as a stream of
+// its own (`*own`, binary, closed by the caller), and sends the process's
+// standard output from then on to the file `path` (made anew; a path of this
+// system), or to standard error when `path` is empty, unbuffered.
+Status SplitStandardOutput(const std::string& path, FILE** own);
 
 }  // namespace orv::platform
 

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/process_environment.h"
 #include "util/testing/scoped_temp_dir.h"
 
 namespace orv::platform {
@@ -152,6 +154,44 @@ TEST_F(ProcessTest, NothingOfTheCallersDescriptorsReachesTheProgram) {
 
 // A program that cannot be started is told apart from one that does not exist,
 // by both ways of starting, and leaves no child behind.
+// After SplitStandardOutput what the process prints goes to the file, and the
+// stream handed back writes where standard output went before. Run in a child,
+// whose standard output is a pipe.
+TEST_F(ProcessTest, SplitStandardOutputMovesWhatIsPrinted) {
+  int pipeFds[2];
+  ASSERT_EQ(::pipe(pipeFds), 0);
+  const std::string printed = Path("printed.txt");
+  std::fflush(nullptr);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::dup2(pipeFds[1], STDOUT_FILENO);
+    ::close(pipeFds[0]);
+    ::close(pipeFds[1]);
+    FILE* own = nullptr;
+    if (!SplitStandardOutput(printed, &own).ok()) ::_exit(2);
+    std::printf("printed by the program");
+    std::fprintf(own, "answer\n");
+    std::fclose(own);
+    ::_exit(0);
+  }
+  ::close(pipeFds[1]);
+  std::string fromPipe;
+  char buf[256];
+  for (ssize_t n; (n = ::read(pipeFds[0], buf, sizeof buf)) > 0;) fromPipe.append(buf, static_cast<size_t>(n));
+  ::close(pipeFds[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(fromPipe, "answer\n");
+  EXPECT_EQ(Read(printed), "printed by the program") << "unbuffered: _exit flushes nothing";
+
+  FILE* own = nullptr;
+  EXPECT_FALSE(SplitStandardOutput(Path("no/such/folder/out.txt"), &own).ok());
+  EXPECT_EQ(own, nullptr);
+}
+
 TEST_F(ProcessTest, NotFoundAndRefused) {
   const std::string plain = WriteFile("plain", "#!/bin/sh\nexit 0\n", fs::perms::owner_read | fs::perms::owner_write);
   const std::string noMagic = WriteFile("nomagic", "just text, neither a program nor a script\n");

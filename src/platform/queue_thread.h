@@ -18,8 +18,14 @@ namespace orv::platform {
 Status StartThreadWithQueue(size_t stackSize, std::function<void()> body, std::unique_ptr<Thread>* out,
                             std::chrono::milliseconds readyWait = std::chrono::milliseconds::max());
 
+// StartThreadWithQueue's thread started held (thread.h). `*release` lets it run
+// and waits until it has made its queue (or ended); it does so once, and returns
+// at once when called again. Not to be called in a library's attach or detach.
+Status StartHeldThreadWithQueue(size_t stackSize, std::function<void()> body, std::unique_ptr<Thread>* out,
+                                std::function<void()>* release);
+
 // Posts WM_QUIT to `thread` (again and again while the thread has no queue yet
-// and has not ended) and joins it.
+// and has not ended) and joins it; a thread still held is discarded.
 void QuitAndJoin(Thread* thread);
 
 }  // namespace orv::platform

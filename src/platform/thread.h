@@ -46,23 +46,37 @@ bool PeekMessage(Message* out);
 
 // A started thread. The stack size is what Windows calls the committed size: the
 // thread never gets less than the platform's default stack.
+//
+// A thread started held runs nothing, not even the system's start-up of a new
+// thread, until Release. One never released is discarded by Join, Detach or
+// the destructor: its body never runs. A library starts its threads so in its
+// attach, where Windows lets no new thread start before the attach is over, and
+// releases them from a later call into it: a detach that comes first, and holds
+// the loader lock that a starting thread waits for, then has no thread to wait for.
 class Thread {
  public:
   static Status Start(size_t stackSize, std::function<void()> body, std::unique_ptr<Thread>* out);
+  static Status StartHeld(size_t stackSize, std::function<void()> body, std::unique_ptr<Thread>* out);
   ~Thread();  // joins if still joinable
   ThreadId id() const { return id_; }
   // True once the thread's body has returned, or the system ended the thread.
   bool finished() const;
-  // Waits until the body has returned and its state is gone. Safe in a
+  // Waits until the body has returned and its state is gone (a held thread is
+  // discarded). Safe in a
   // library's detach: on Windows it does not wait for the system's end of the
   // thread, which needs the loader lock the detach holds.
   void Join();
   // Lets the thread run on by itself; the object no longer joins it.
   void Detach();
+  // Lets a held thread run; nothing for one that runs already. Not to be called
+  // at the same time as Join or Detach.
+  void Release();
+  bool held() const;
 
  private:
   struct Impl;
   Thread() = default;
+  static Status Begin(size_t stackSize, std::function<void()> body, bool held, std::unique_ptr<Thread>* out);
   std::unique_ptr<Impl> impl_;
   ThreadId id_ = 0;
 };

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <latch>
 #include <stdexcept>
@@ -101,6 +102,60 @@ TEST(ThreadTest, DestructorJoinsAndDetachLetsGo) {
   t->Detach();
   t.reset();
   done.get_future().wait();
+}
+
+// A held thread runs nothing until it is released; one never released is
+// discarded without running its body, by Join, QuitAndJoin or the destructor.
+TEST(ThreadTest, AHeldThreadRunsOnlyOnceReleased) {
+  std::atomic<int> ran{0};
+  std::unique_ptr<Thread> t;
+  ASSERT_TRUE(Thread::StartHeld(0, [&] { ++ran; }, &t).ok());
+  EXPECT_TRUE(t->held());
+  EXPECT_NE(t->id(), 0u);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(ran.load(), 0);
+  t->Release();
+  EXPECT_FALSE(t->held());
+  t->Join();
+  EXPECT_EQ(ran.load(), 1);
+  EXPECT_TRUE(t->finished());
+
+  const std::function<void(Thread*)> ends[] = {[](Thread* n) { n->Join(); }, [](Thread* n) { QuitAndJoin(n); },
+                                                [](Thread* n) { n->Detach(); }};
+  for (const auto& end : ends) {
+    std::unique_ptr<Thread> never;
+    ASSERT_TRUE(Thread::StartHeld(0, [&] { ++ran; }, &never).ok());
+    end(never.get());
+    EXPECT_FALSE(never->held());
+  }
+  {
+    std::unique_ptr<Thread> never;
+    ASSERT_TRUE(Thread::StartHeld(0, [&] { ++ran; }, &never).ok());
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));  // a detached one would have run by now
+  EXPECT_EQ(ran.load(), 1) << "a discarded thread never runs its body";
+}
+
+// A held queue thread has no queue; its release waits until it has one, and
+// does nothing the second time.
+TEST(MessageQueueTest, AReleasedHeldThreadHasItsQueue) {
+  std::atomic<int> got{0};
+  std::unique_ptr<Thread> t;
+  std::function<void()> release;
+  ASSERT_TRUE(StartHeldThreadWithQueue(
+                  0,
+                  [&] {
+                    Message m;
+                    while (GetMessage(&m)) ++got;
+                  },
+                  &t, &release)
+                  .ok());
+  EXPECT_FALSE(PostThreadMessage(t->id(), 0x2000, 0, 0)) << "held: no queue yet";
+  release();
+  EXPECT_TRUE(PostThreadMessage(t->id(), 0x2000, 0, 0));
+  release();
+  QuitAndJoin(t.get());
+  EXPECT_EQ(got.load(), 1);
 }
 
 TEST(MessageQueueTest, PostFailsUntilTheThreadHasAQueue) {

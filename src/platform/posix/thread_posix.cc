@@ -157,11 +157,38 @@ bool PeekMessage(Message* out) {
   return true;
 }
 
+namespace {
+
+// Where a held thread waits before its body: until it is let run or discarded.
+struct Gate {
+  enum State { kHeld, kReleased, kDiscarded };
+  std::mutex mu;
+  std::condition_variable cv;
+  State state = kHeld;
+
+  void Open(State to) {
+    {
+      std::lock_guard<std::mutex> lock(mu);
+      state = to;
+    }
+    cv.notify_all();
+  }
+  // True when the body may run.
+  bool Pass() {
+    std::unique_lock<std::mutex> lock(mu);
+    cv.wait(lock, [&] { return state != kHeld; });
+    return state == kReleased;
+  }
+};
+
+}  // namespace
+
 struct Thread::Impl {
   pthread_t handle{};
   bool joinable = false;
   // Set by the thread when its body has returned.
   std::shared_ptr<std::atomic<bool>> finished = std::make_shared<std::atomic<bool>>(false);
+  std::shared_ptr<Gate> gate;  // while held
 };
 
 namespace {
@@ -169,6 +196,7 @@ namespace {
 struct StartData {
   std::function<void()> body;
   std::shared_ptr<std::atomic<bool>> finished;
+  std::shared_ptr<Gate> gate;  // null: the body runs at once
   std::mutex mu;
   std::condition_variable started;
   ThreadId id = 0;
@@ -179,10 +207,15 @@ void* ThreadMain(void* arg) {
   auto* data = static_cast<StartData*>(arg);
   std::function<void()> body = std::move(data->body);
   std::shared_ptr<std::atomic<bool>> finished = data->finished;
+  std::shared_ptr<Gate> gate = data->gate;
   {
     std::lock_guard<std::mutex> lock(data->mu);
     data->id = CurrentThreadId();
     data->started.notify_one();
+  }
+  if (gate && !gate->Pass()) {
+    finished->store(true, std::memory_order_release);
+    return nullptr;  // discarded before it ran
   }
   try {
     body();
@@ -212,6 +245,14 @@ size_t DefaultStackSize() {
 }  // namespace
 
 Status Thread::Start(size_t stackSize, std::function<void()> body, std::unique_ptr<Thread>* out) {
+  return Begin(stackSize, std::move(body), false, out);
+}
+
+Status Thread::StartHeld(size_t stackSize, std::function<void()> body, std::unique_ptr<Thread>* out) {
+  return Begin(stackSize, std::move(body), true, out);
+}
+
+Status Thread::Begin(size_t stackSize, std::function<void()> body, bool held, std::unique_ptr<Thread>* out) {
   out->reset();
   if (!body) return Status::InvalidArgument("thread without a body");
   const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
@@ -232,6 +273,7 @@ Status Thread::Start(size_t stackSize, std::function<void()> body, std::unique_p
   auto thread = std::unique_ptr<Thread>(new Thread);
   thread->impl_ = std::make_unique<Impl>();
   data.finished = thread->impl_->finished;
+  if (held) data.gate = thread->impl_->gate = std::make_shared<Gate>();
   rc = pthread_create(&thread->impl_->handle, &attr, ThreadMain, &data);
   pthread_attr_destroy(&attr);
   if (rc != 0) return Status::IoError("pthread_create failed (error " + std::to_string(rc) + ")");
@@ -256,8 +298,20 @@ Thread::~Thread() {
 
 bool Thread::finished() const { return impl_ && impl_->finished->load(std::memory_order_acquire); }
 
+void Thread::Release() {
+  if (!impl_ || !impl_->gate) return;
+  impl_->gate->Open(Gate::kReleased);
+  impl_->gate.reset();
+}
+
+bool Thread::held() const { return impl_ && impl_->gate; }
+
 void Thread::Join() {
   if (!impl_ || !impl_->joinable) return;
+  if (impl_->gate) {  // never released: it ends without running its body
+    impl_->gate->Open(Gate::kDiscarded);
+    impl_->gate.reset();
+  }
   impl_->joinable = false;
   if (pthread_equal(impl_->handle, pthread_self())) {
     pthread_detach(impl_->handle);  // a thread cannot wait for itself
@@ -269,6 +323,10 @@ void Thread::Join() {
 void Thread::Detach() {
   if (!impl_ || !impl_->joinable) return;
   impl_->joinable = false;
+  if (impl_->gate) {
+    impl_->gate->Open(Gate::kDiscarded);
+    impl_->gate.reset();
+  }
   pthread_detach(impl_->handle);
 }
 

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -66,6 +67,40 @@ TEST(Win32QueueTest, PostFailsWithoutAQueue) {
   while (!queued) ::Sleep(1);
   EXPECT_TRUE(PostThreadMessage(t->id(), 0x2000, 0, 0));
   QuitAndJoin(t.get());
+}
+
+// A held thread is made suspended: nothing of it runs before its release, and
+// one never released is ended without running, at once.
+TEST(Win32QueueTest, HeldThreadsRunOnlyOnceReleased) {
+  std::atomic<int> ran{0};
+  std::unique_ptr<Thread> t;
+  std::function<void()> release;
+  ASSERT_TRUE(StartHeldThreadWithQueue(
+                  0,
+                  [&] {
+                    ++ran;
+                    Message m;
+                    while (GetMessage(&m)) {
+                    }
+                  },
+                  &t, &release)
+                  .ok());
+  ::Sleep(50);
+  EXPECT_EQ(ran.load(), 0);
+  EXPECT_FALSE(PostThreadMessage(t->id(), 0x2000, 0, 0)) << "held: no queue yet";
+  release();
+  EXPECT_TRUE(PostThreadMessage(t->id(), 0x2000, 0, 0)) << "the release waits for the queue";
+  QuitAndJoin(t.get());
+  EXPECT_EQ(ran.load(), 1);
+
+  std::unique_ptr<Thread> never;
+  ASSERT_TRUE(Thread::StartHeld(0, [&] { ++ran; }, &never).ok());
+  const HANDLE h = ::OpenThread(SYNCHRONIZE, FALSE, static_cast<DWORD>(never->id()));
+  never->Join();
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(::WaitForSingleObject(h, 5000), WAIT_OBJECT_0) << "the discarded thread has ended";
+  ::CloseHandle(h);
+  EXPECT_EQ(ran.load(), 1) << "a discarded thread never runs its body";
 }
 
 TEST(Win32QueueTest, DestroyedQueueHandsBackWhatIsLeftAndRefusesPosts) {

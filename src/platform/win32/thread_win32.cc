@@ -108,15 +108,6 @@ bool PeekMessage(Message* out) {
 // process: one handle for each thread that ended so.)
 enum class End : int { kRunning, kParked, kLetGo };
 
-struct Thread::Impl {
-  HANDLE handle = nullptr;
-  bool joinable = false;
-  // Set by the thread as it parks (manual reset; shared with the thread, which
-  // may outlive this object).
-  std::shared_ptr<void> done;
-  std::shared_ptr<std::atomic<End>> end;
-};
-
 namespace {
 
 struct StartData {
@@ -124,6 +115,33 @@ struct StartData {
   std::shared_ptr<void> done;
   std::shared_ptr<std::atomic<End>> end;
 };
+
+}  // namespace
+
+struct Thread::Impl {
+  HANDLE handle = nullptr;
+  bool joinable = false;
+  // Set by the thread as it parks (manual reset; shared with the thread, which
+  // may outlive this object).
+  std::shared_ptr<void> done;
+  std::shared_ptr<std::atomic<End>> end;
+  // A held thread is made suspended; its start data stays here until Release.
+  std::unique_ptr<StartData> held;
+
+  // Ends a held thread that never ran: it was made suspended, so the system
+  // ends it before any of its code (the loader's start-up of a thread
+  // included) has run. Should that fail it stays suspended, and its data with
+  // it, until the process ends.
+  void Discard() {
+    if (::TerminateThread(handle, 0)) held.reset();
+    else (void)held.release();
+    ::CloseHandle(handle);
+    handle = nullptr;
+    joinable = false;
+  }
+};
+
+namespace {
 
 // Ends a parked thread: ExitThread, the system's, run from inside its wait.
 void EndParked(HANDLE thread) {
@@ -153,7 +171,9 @@ DWORD WINAPI ThreadMain(void* arg) {
     }
   }
   End running = End::kRunning;
-  const bool park = end->compare_exchange_strong(running, End::kParked) && done != nullptr;
+  // Without its copy of the event the thread cannot park: it ends on its own,
+  // and Join sees its handle signalled.
+  const bool park = done != nullptr && end->compare_exchange_strong(running, End::kParked);
   end.reset();
   if (!park) {
     if (done) ::CloseHandle(done);
@@ -167,6 +187,14 @@ DWORD WINAPI ThreadMain(void* arg) {
 }  // namespace
 
 Status Thread::Start(size_t stackSize, std::function<void()> body, std::unique_ptr<Thread>* out) {
+  return Begin(stackSize, std::move(body), false, out);
+}
+
+Status Thread::StartHeld(size_t stackSize, std::function<void()> body, std::unique_ptr<Thread>* out) {
+  return Begin(stackSize, std::move(body), true, out);
+}
+
+Status Thread::Begin(size_t stackSize, std::function<void()> body, bool held, std::unique_ptr<Thread>* out) {
   out->reset();
   if (!body) return Status::InvalidArgument("thread without a body");
   auto thread = std::unique_ptr<Thread>(new Thread);
@@ -182,9 +210,13 @@ Status Thread::Start(size_t stackSize, std::function<void()> body, std::unique_p
   DWORD id = 0;
   // The stack size is the committed size, as the provider gives it; the
   // reservation stays the executable's default, so a thread never gets less.
-  HANDLE h = ::CreateThread(nullptr, stackSize, &ThreadMain, data.get(), 0, &id);
+  HANDLE h = ::CreateThread(nullptr, stackSize, &ThreadMain, data.get(), held ? CREATE_SUSPENDED : 0, &id);
   if (!h) return Status::IoError("CreateThread failed (error " + std::to_string(::GetLastError()) + ")");
-  data.release();  // the thread owns it now
+  if (held) {
+    thread->impl_->held = std::move(data);
+  } else {
+    data.release();  // the thread owns it now
+  }
   thread->impl_->handle = h;
   thread->impl_->joinable = true;
   thread->id_ = static_cast<ThreadId>(id);
@@ -209,8 +241,17 @@ bool Thread::finished() const {
   return impl_->handle && ::WaitForSingleObject(impl_->handle, 0) == WAIT_OBJECT_0;
 }
 
+void Thread::Release() {
+  if (!impl_ || !impl_->held) return;
+  (void)impl_->held.release();  // the thread owns it now
+  ::ResumeThread(impl_->handle);
+}
+
+bool Thread::held() const { return impl_ && impl_->held; }
+
 void Thread::Join() {
   if (!impl_ || !impl_->joinable) return;
+  if (impl_->held) return impl_->Discard();
   if (id_ == CurrentThreadId()) {  // a thread cannot wait for itself: it is let go
     Detach();
     return;
@@ -224,6 +265,7 @@ void Thread::Join() {
 
 void Thread::Detach() {
   if (!impl_ || !impl_->joinable) return;
+  if (impl_->held) return impl_->Discard();
   impl_->joinable = false;
   End running = End::kRunning;
   if (!impl_->end->compare_exchange_strong(running, End::kLetGo)) EndParked(impl_->handle);

@@ -1,0 +1,109 @@
+// SuiteBroker: the broker the end-to-end suites drive. On a landscape of this
+// machine it is a ProviderHost in the test's own process. On a Wine landscape
+// (Landscape::wine()) it is the Windows build's orvbroker.exe serving the
+// provider in the landscape's Wine prefix (`orvbroker serve`,
+// broker/serve_line.h): Load starts that program and asks it to load the
+// provider, every call after it is one request line and one answer line, and
+// Unload ends the program. The suites stay one set of sources for both.
+//
+// The calls mirror ProviderHost's. A kept block's address (Exchange::kept,
+// Indication::kept) is then the serving program's, good only for ReturnKept and
+// DeleteReceive; what only works in this process (the library's exports
+// themselves, a callback of the test's own) is in host(), asked for when
+// inProcess().
+//
+// One call at a time goes to the serving program: calls from several threads
+// wait for each other there.
+#ifndef ORV_TESTS_SUITE_BROKER_H_
+#define ORV_TESTS_SUITE_BROKER_H_
+
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "broker/provider_host.h"
+#include "broker/serve_line.h"
+#include "util/status.h"
+
+namespace orv::e2e {
+
+class Landscape;
+class ServeProcess;
+
+class SuiteBroker {
+ public:
+  SuiteBroker();
+  ~SuiteBroker();  // Unload
+  SuiteBroker(const SuiteBroker&) = delete;
+  SuiteBroker& operator=(const SuiteBroker&) = delete;
+
+  // The landscape the next Load runs in (it outlives the load); null, or one
+  // that is not a Wine one: this process.
+  void Use(const Landscape* landscape);
+  bool inProcess() const;
+  // The in-process host; only when inProcess().
+  broker::ProviderHost& host() { return host_; }
+
+  // Loads the provider at `path` (a host path, or a Windows one).
+  Status Load(const std::string& path);
+  void Unload();
+  bool loaded() const;
+  uint32_t handle() const;
+  uint32_t callbackRef() const;
+
+  Status GetInfo(std::vector<uint8_t>* out);
+  Status Send(const std::vector<uint8_t>& request, const broker::SendOptions& options, broker::Exchange* out);
+  Status Send(const std::vector<uint8_t>& request, broker::Exchange* out) {
+    return Send(request, broker::SendOptions{}, out);
+  }
+  // Send in two steps, as ProviderHost::Post and Await: blocks posted one
+  // after the other reach the provider in that order, and each is awaited
+  // later (a put sequence, whose blocks are confirmed after its end).
+  struct Posted {
+    broker::PendingSend local;  // in this process
+    uint64_t remote = 0;        // the serving program's ID
+  };
+  Status Post(const std::vector<uint8_t>& request, const broker::SendOptions& options, Posted* out);
+  Status Await(Posted* posted, broker::Exchange* out);
+
+  Status WaitIndication(std::chrono::milliseconds timeout, broker::Indication* out);
+  void SetKeepIndications(bool keep);
+  Status ReturnKept(const void* block, uint32_t* result = nullptr);
+  broker::HostStats stats();
+
+  // orv_Receive with `block` exactly as given (shorter than a header: padded
+  // with zeros to one), and orv_DeleteReceive of `block`, or of a block of the
+  // broker's own that the provider never handed out (DeleteForeign).
+  uint32_t Receive(const std::vector<uint8_t>& block);
+  uint32_t DeleteReceive(const void* block);
+  uint32_t DeleteForeign();
+
+  // What the provider prints on its standard output from BeginOutput until
+  // EndOutput.
+  void BeginOutput();
+  std::string EndOutput();
+
+ private:
+  // One request to the serving program; its answer, or a failure of the
+  // exchange itself.
+  Status Ask(const broker::ServeRequest& request, std::chrono::milliseconds wait, broker::ServeAnswer* out);
+  std::string WindowsPath(const std::string& path) const;
+
+  const Landscape* landscape_ = nullptr;
+  broker::ProviderHost host_;
+  std::mutex serveMu_;  // one request at a time
+  std::unique_ptr<ServeProcess> serve_;
+  std::map<uint64_t, std::chrono::milliseconds> postedWaits_;  // by the serving program's ID
+  std::string outputFile_;   // where the serving program's provider prints
+  size_t outputMark_ = 0;    // BeginOutput's end of that file
+  uint32_t handle_ = 0;
+  uint32_t callbackRef_ = 0;
+};
+
+}  // namespace orv::e2e
+
+#endif  // ORV_TESTS_SUITE_BROKER_H_
