@@ -8,44 +8,29 @@
 namespace orv::broker {
 namespace {
 
+// Each verb with the number of words that follow it (load's path is the rest
+// of the line).
 struct VerbName {
   ServeVerb verb;
   const char* name;
+  size_t words;
 };
 
 constexpr VerbName kVerbs[] = {
-    {ServeVerb::kLoad, "load"},
-    {ServeVerb::kUnload, "unload"},
-    {ServeVerb::kInfo, "info"},
-    {ServeVerb::kSend, "send"},
-    {ServeVerb::kPost, "post"},
-    {ServeVerb::kAwait, "await"},
-    {ServeVerb::kReceive, "receive"},
-    {ServeVerb::kDeleteReceive, "delete-receive"},
-    {ServeVerb::kIndication, "indication"},
-    {ServeVerb::kKeepIndications, "keep-indications"},
-    {ServeVerb::kReturn, "return"},
-    {ServeVerb::kStats, "stats"},
-    {ServeVerb::kQuit, "quit"},
+    {ServeVerb::kLoad, "load", 0},
+    {ServeVerb::kUnload, "unload", 0},
+    {ServeVerb::kInfo, "info", 0},
+    {ServeVerb::kSend, "send", 3},
+    {ServeVerb::kPost, "post", 3},
+    {ServeVerb::kAwait, "await", 1},
+    {ServeVerb::kReceive, "receive", 1},
+    {ServeVerb::kDeleteReceive, "delete-receive", 1},
+    {ServeVerb::kIndication, "indication", 1},
+    {ServeVerb::kKeepIndications, "keep-indications", 1},
+    {ServeVerb::kReturn, "return", 1},
+    {ServeVerb::kStats, "stats", 0},
+    {ServeVerb::kQuit, "quit", 0},
 };
-
-// How many words follow each verb (load's path is the rest of the line).
-size_t WordCount(ServeVerb verb) {
-  switch (verb) {
-    case ServeVerb::kSend:
-    case ServeVerb::kPost:
-      return 3;
-    case ServeVerb::kAwait:
-    case ServeVerb::kReceive:
-    case ServeVerb::kDeleteReceive:
-    case ServeVerb::kIndication:
-    case ServeVerb::kKeepIndications:
-    case ServeVerb::kReturn:
-      return 1;
-    default:
-      return 0;
-  }
-}
 
 // Splits off the word before the first blank; the rest goes to *rest.
 std::string_view NextWord(std::string_view* rest) {
@@ -97,14 +82,11 @@ Status ParseServeRequest(std::string_view line, ServeRequest* out) {
   ServeRequest r;
   std::string_view rest = line;
   const std::string_view verb = NextWord(&rest);
-  bool known = false;
-  for (const VerbName& v : kVerbs) {
-    if (verb == v.name) {
-      r.verb = v.verb;
-      known = true;
-    }
-  }
+  const VerbName* known = nullptr;
+  for (const VerbName& v : kVerbs)
+    if (verb == v.name) known = &v;
   if (!known) return Status::InvalidArgument("unknown request '" + std::string(verb) + "'");
+  r.verb = known->verb;
   if (r.verb == ServeVerb::kLoad) {
     if (rest.empty()) return Status::InvalidArgument("load needs the provider's path");
     r.path = std::string(rest);
@@ -113,8 +95,8 @@ Status ParseServeRequest(std::string_view line, ServeRequest* out) {
   }
   std::vector<std::string_view> words;
   while (!rest.empty()) words.push_back(NextWord(&rest));
-  if (words.size() != WordCount(r.verb))
-    return Status::InvalidArgument(std::string(verb) + " takes " + std::to_string(WordCount(r.verb)) + " words, not " +
+  if (words.size() != known->words)
+    return Status::InvalidArgument(std::string(verb) + " takes " + std::to_string(known->words) + " words, not " +
                                    std::to_string(words.size()));
   Status s;
   switch (r.verb) {

@@ -149,23 +149,20 @@ uint64_t AddressOf(const void* p) { return reinterpret_cast<uintptr_t>(p); }
 // A send or post of `request` with `options`.
 broker::ServeRequest BlockRequest(broker::ServeVerb verb, const std::vector<uint8_t>& request,
                                   const broker::SendOptions& options) {
-  broker::ServeRequest r;
-  r.verb = verb;
-  r.timeout = options.timeout;
-  r.keep = options.keep;
-  r.retryNotPosted = options.retryNotPosted;
-  r.block = request;
-  return r;
+  return {.verb = verb,
+          .timeout = options.timeout,
+          .keep = options.keep,
+          .retryNotPosted = options.retryNotPosted,
+          .block = request};
 }
 
-// The exchange a send or await answer carries, and the host's status.
-Status ReadExchange(const broker::ServeAnswer& a, broker::Exchange* out) {
+// The exchange a send or await answer carries.
+void ReadExchange(const broker::ServeAnswer& a, broker::Exchange* out) {
   out->correlatorId = static_cast<uint32_t>(NumberField(a, 0));
   out->receiveResult = static_cast<uint32_t>(NumberField(a, 1));
   out->kept = AddressFieldOf(a, 2);
   out->request = BlockFieldOf(a, 3);
   out->confirmation = BlockFieldOf(a, 4);
-  return broker::AnswerStatus(a);
 }
 
 }  // namespace
@@ -179,12 +176,20 @@ bool SuiteBroker::inProcess() const { return landscape_ == nullptr || !landscape
 
 Status SuiteBroker::Ask(const broker::ServeRequest& request, milliseconds wait, broker::ServeAnswer* out) {
   std::lock_guard<std::mutex> lock(serveMu_);
+  *out = broker::ServeAnswer{};
   if (!serve_) return Status::Unavailable("no provider is loaded");
   Status s = serve_->WriteLine(broker::FormatServeRequest(request));
   std::string line;
   if (s.ok()) s = serve_->ReadLine(wait + kAnswerSlack, &line);
   if (s.ok()) s = broker::ParseServeAnswer(line, out);
-  return s;
+  return s.ok() ? broker::AnswerStatus(*out) : s;
+}
+
+uint32_t SuiteBroker::AskForResult(const broker::ServeRequest& request) {
+  broker::ServeAnswer a;
+  const Status s = Ask(request, milliseconds(0), &a);
+  EXPECT_TRUE(s.ok()) << s.ToString();
+  return static_cast<uint32_t>(NumberField(a, 0));
 }
 
 Status SuiteBroker::Load(const std::string& path) {
@@ -197,12 +202,8 @@ Status SuiteBroker::Load(const std::string& path) {
                               ShellQuote(landscape_->ProgramPath(outputFile_));
   Status s = ServeProcess::Start(command, &serve_);
   if (!s.ok()) return s;
-  broker::ServeRequest load;
-  load.verb = broker::ServeVerb::kLoad;
-  load.path = landscape_->ProgramPath(path);
   broker::ServeAnswer a;
-  s = Ask(load, milliseconds(0), &a);
-  if (s.ok()) s = broker::AnswerStatus(a);
+  s = Ask({.verb = broker::ServeVerb::kLoad, .path = landscape_->ProgramPath(path)}, milliseconds(0), &a);
   if (!s.ok()) {
     serve_.reset();
     return s;
@@ -215,14 +216,11 @@ Status SuiteBroker::Load(const std::string& path) {
 void SuiteBroker::Unload() {
   host_.Unload();
   if (!serve_) return;
-  broker::ServeRequest unload;
-  unload.verb = broker::ServeVerb::kUnload;
   broker::ServeAnswer a;
-  const Status s = Ask(unload, milliseconds(0), &a);
+  const Status s = Ask({.verb = broker::ServeVerb::kUnload}, milliseconds(0), &a);
   EXPECT_TRUE(s.ok()) << "unloading under Wine: " << s.ToString();
   std::lock_guard<std::mutex> lock(serveMu_);
   serve_.reset();
-  postedWaits_.clear();
   handle_ = callbackRef_ = 0;
 }
 
@@ -232,93 +230,67 @@ uint32_t SuiteBroker::callbackRef() const { return inProcess() ? host_.callbackR
 
 Status SuiteBroker::GetInfo(std::vector<uint8_t>* out) {
   if (inProcess()) return host_.GetInfo(out);
-  broker::ServeRequest r;
-  r.verb = broker::ServeVerb::kInfo;
   broker::ServeAnswer a;
-  Status s = Ask(r, milliseconds(0), &a);
-  if (!s.ok()) return s;
+  const Status s = Ask({.verb = broker::ServeVerb::kInfo}, milliseconds(0), &a);
   *out = BlockFieldOf(a, 0);
-  return broker::AnswerStatus(a);
+  return s;
 }
 
 Status SuiteBroker::Send(const std::vector<uint8_t>& request, const broker::SendOptions& options,
                          broker::Exchange* out) {
   if (inProcess()) return host_.Send(request, options, out);
-  const broker::ServeRequest r = BlockRequest(broker::ServeVerb::kSend, request, options);
   broker::ServeAnswer a;
-  *out = broker::Exchange{};
-  Status s = Ask(r, options.timeout, &a);
-  if (!s.ok()) return s;
-  return ReadExchange(a, out);
+  const Status s = Ask(BlockRequest(broker::ServeVerb::kSend, request, options), options.timeout, &a);
+  ReadExchange(a, out);
+  return s;
 }
 
 Status SuiteBroker::Post(const std::vector<uint8_t>& request, const broker::SendOptions& options, Posted* out) {
   if (inProcess()) return host_.Post(request, options, &out->local);
-  const broker::ServeRequest r = BlockRequest(broker::ServeVerb::kPost, request, options);
   broker::ServeAnswer a;
-  Status s = Ask(r, options.timeout, &a);
-  if (!s.ok()) return s;
+  const Status s = Ask(BlockRequest(broker::ServeVerb::kPost, request, options), options.timeout, &a);
   out->remote = NumberField(a, 0);
-  postedWaits_[out->remote] = options.timeout;
-  return broker::AnswerStatus(a);
+  out->wait = options.timeout;
+  return s;
 }
 
 Status SuiteBroker::Await(Posted* posted, broker::Exchange* out) {
   if (inProcess()) return host_.Await(&posted->local, out);
-  broker::ServeRequest r;
-  r.verb = broker::ServeVerb::kAwait;
-  r.id = posted->remote;
-  const milliseconds wait = postedWaits_[posted->remote];
-  postedWaits_.erase(posted->remote);
-  posted->remote = 0;
   broker::ServeAnswer a;
-  *out = broker::Exchange{};
-  Status s = Ask(r, wait, &a);
-  if (!s.ok()) return s;
-  return ReadExchange(a, out);
+  const Status s = Ask({.verb = broker::ServeVerb::kAwait, .id = posted->remote}, posted->wait, &a);
+  posted->remote = 0;
+  ReadExchange(a, out);
+  return s;
 }
 
 Status SuiteBroker::WaitIndication(milliseconds timeout, broker::Indication* out) {
   if (inProcess()) return host_.WaitIndication(timeout, out);
-  broker::ServeRequest r;
-  r.verb = broker::ServeVerb::kIndication;
-  r.timeout = timeout;
   broker::ServeAnswer a;
-  Status s = Ask(r, timeout, &a);
-  if (!s.ok()) return s;
+  const Status s = Ask({.verb = broker::ServeVerb::kIndication, .timeout = timeout}, timeout, &a);
   out->kept = AddressFieldOf(a, 0);
   out->block = BlockFieldOf(a, 1);
-  return broker::AnswerStatus(a);
+  return s;
 }
 
 void SuiteBroker::SetKeepIndications(bool keep) {
   if (inProcess()) return host_.SetKeepIndications(keep);
-  broker::ServeRequest r;
-  r.verb = broker::ServeVerb::kKeepIndications;
-  r.keep = keep;
   broker::ServeAnswer a;
-  const Status s = Ask(r, milliseconds(0), &a);
+  const Status s = Ask({.verb = broker::ServeVerb::kKeepIndications, .keep = keep}, milliseconds(0), &a);
   EXPECT_TRUE(s.ok()) << s.ToString();
 }
 
 Status SuiteBroker::ReturnKept(const void* block, uint32_t* result) {
   if (inProcess()) return host_.ReturnKept(block, result);
-  broker::ServeRequest r;
-  r.verb = broker::ServeVerb::kReturn;
-  r.address = AddressOf(block);
   broker::ServeAnswer a;
-  Status s = Ask(r, milliseconds(0), &a);
-  if (!s.ok()) return s;
+  const Status s = Ask({.verb = broker::ServeVerb::kReturn, .address = AddressOf(block)}, milliseconds(0), &a);
   if (result) *result = static_cast<uint32_t>(NumberField(a, 0));
-  return broker::AnswerStatus(a);
+  return s;
 }
 
 broker::HostStats SuiteBroker::stats() {
   if (inProcess()) return host_.stats();
-  broker::ServeRequest r;
-  r.verb = broker::ServeVerb::kStats;
   broker::ServeAnswer a;
-  const Status s = Ask(r, milliseconds(0), &a);
+  const Status s = Ask({.verb = broker::ServeVerb::kStats}, milliseconds(0), &a);
   EXPECT_TRUE(s.ok()) << s.ToString();
   broker::HostStats st;
   st.accepted = NumberField(a, 0);
@@ -331,53 +303,32 @@ broker::HostStats SuiteBroker::stats() {
   return st;
 }
 
-uint32_t SuiteBroker::Receive(const std::vector<uint8_t>& block) {
-  if (inProcess()) {
-    auto receive = reinterpret_cast<OrvReceiveFn>(platform::GetProcAddress(host_.module(), kOrdinalReceive));
-    std::vector<uint8_t> copy = block;
-    if (copy.size() < protocol::kHeaderSize) copy.resize(protocol::kHeaderSize, 0);
-    return receive(copy.data());
-  }
-  broker::ServeRequest r;
-  r.verb = broker::ServeVerb::kReceive;
-  r.block = block;
-  broker::ServeAnswer a;
-  const Status s = Ask(r, milliseconds(0), &a);
-  EXPECT_TRUE(s.ok() && a.code == Status::kOk) << s.ToString() << " " << a.message;
-  return static_cast<uint32_t>(NumberField(a, 0));
+namespace {
+
+// An export of the library loaded in this process.
+template <typename Fn>
+Fn Export(const broker::ProviderHost& host, uint32_t ordinal) {
+  return reinterpret_cast<Fn>(platform::GetProcAddress(host.module(), ordinal));
 }
 
-namespace {
-uint32_t DeleteInProcess(const broker::ProviderHost& host, void* block) {
-  auto deleteReceive =
-      reinterpret_cast<OrvDeleteReceiveFn>(platform::GetProcAddress(host.module(), kOrdinalDeleteReceive));
-  return deleteReceive(block);
-}
 }  // namespace
 
+uint32_t SuiteBroker::Receive(const std::vector<uint8_t>& block) {
+  if (!inProcess()) return AskForResult({.verb = broker::ServeVerb::kReceive, .block = block});
+  std::vector<uint8_t> copy = block;
+  if (copy.size() < protocol::kHeaderSize) copy.resize(protocol::kHeaderSize, 0);
+  return Export<OrvReceiveFn>(host_, kOrdinalReceive)(copy.data());
+}
+
 uint32_t SuiteBroker::DeleteReceive(const void* block) {
-  if (inProcess()) return DeleteInProcess(host_, const_cast<void*>(block));
-  broker::ServeRequest r;
-  r.verb = broker::ServeVerb::kDeleteReceive;
-  r.address = AddressOf(block);
-  broker::ServeAnswer a;
-  const Status s = Ask(r, milliseconds(0), &a);
-  EXPECT_TRUE(s.ok() && a.code == Status::kOk) << s.ToString() << " " << a.message;
-  return static_cast<uint32_t>(NumberField(a, 0));
+  if (!inProcess()) return AskForResult({.verb = broker::ServeVerb::kDeleteReceive, .address = AddressOf(block)});
+  return Export<OrvDeleteReceiveFn>(host_, kOrdinalDeleteReceive)(const_cast<void*>(block));
 }
 
 uint32_t SuiteBroker::DeleteForeign() {
-  if (inProcess()) {
-    static uint8_t foreign[64] = {};
-    return DeleteInProcess(host_, foreign);
-  }
-  broker::ServeRequest r;
-  r.verb = broker::ServeVerb::kDeleteReceive;
-  r.foreign = true;
-  broker::ServeAnswer a;
-  const Status s = Ask(r, milliseconds(0), &a);
-  EXPECT_TRUE(s.ok() && a.code == Status::kOk) << s.ToString() << " " << a.message;
-  return static_cast<uint32_t>(NumberField(a, 0));
+  if (!inProcess()) return AskForResult({.verb = broker::ServeVerb::kDeleteReceive, .foreign = true});
+  static uint8_t foreign[64] = {};  // a block the provider never handed out
+  return Export<OrvDeleteReceiveFn>(host_, kOrdinalDeleteReceive)(foreign);
 }
 
 namespace {

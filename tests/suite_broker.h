@@ -19,7 +19,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -66,6 +65,7 @@ class SuiteBroker {
   struct Posted {
     broker::PendingSend local;  // in this process
     uint64_t remote = 0;        // the serving program's ID
+    std::chrono::milliseconds wait{0};  // its time-out
   };
   Status Post(const std::vector<uint8_t>& request, const broker::SendOptions& options, Posted* out);
   Status Await(Posted* posted, broker::Exchange* out);
@@ -88,16 +88,17 @@ class SuiteBroker {
   std::string EndOutput();
 
  private:
-  // One request to the serving program; its answer, or a failure of the
-  // exchange itself.
+  // One request to the serving program and its answer: a failure of the
+  // exchange itself, or the status the answer carries (its fields are in
+  // `out` either way).
   Status Ask(const broker::ServeRequest& request, std::chrono::milliseconds wait, broker::ServeAnswer* out);
-  std::string WindowsPath(const std::string& path) const;
+  // A request answered with one number (orv_Receive's or orv_DeleteReceive's result).
+  uint32_t AskForResult(const broker::ServeRequest& request);
 
   const Landscape* landscape_ = nullptr;
   broker::ProviderHost host_;
   std::mutex serveMu_;  // one request at a time
   std::unique_ptr<ServeProcess> serve_;
-  std::map<uint64_t, std::chrono::milliseconds> postedWaits_;  // by the serving program's ID
   std::string outputFile_;   // where the serving program's provider prints
   size_t outputMark_ = 0;    // BeginOutput's end of that file
   uint32_t handle_ = 0;
