@@ -10,6 +10,9 @@ function(orv_test_code target)
   target_compile_options(${target} PRIVATE -O0)
 endfunction()
 
+# Seconds a test program of a cross build may run under Wine.
+set(ORV_WINDOWS_TEST_TIMEOUT 300)
+
 # orv_test(NAME SOURCES... [LIBS ...] [LABELS ...]): a GoogleTest program
 # registered with CTest.
 function(orv_test name)
@@ -25,8 +28,10 @@ function(orv_test name)
   if(CMAKE_CROSSCOMPILING)
     # Under Wine every process start costs about half a second: a cross build's
     # program is one CTest test that runs all its cases (its output names each).
+    # A hang under Wine fails the program within minutes (the slowest takes
+    # about 20 s).
     add_test(NAME ${name} COMMAND ${name})
-    set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}"
+    set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}" TIMEOUT ${ORV_WINDOWS_TEST_TIMEOUT}
                          ENVIRONMENT "ORV_BUILD_DIR=${CMAKE_BINARY_DIR};ORV_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
     return()
   endif()
@@ -117,21 +122,34 @@ function(orv_test_libraries var dir)
   set(${var} ${made} PARENT_SCOPE)
 endfunction()
 
-# orv_wine_suite(TARGET): the end-to-end suite TARGET registered a second time,
-# each case as "wine.<case>" labelled "e2e;wine", run against the Windows build
-# in ORV_WINDOWS_BUILD_DIR under Wine (tests/landscape_fixture.h). Nothing when
-# that folder is not set (a build of its own has no Windows build beside it).
+# orv_wine_suite(TARGET): the end-to-end suite TARGET registered again for each
+# Windows build beside this one, run against that build under Wine
+# (tests/landscape_fixture.h): each case as "wine.<case>", labelled "e2e;wine",
+# against the x86-64 build in ORV_WINDOWS_BUILD_DIR, and as "wine32.<case>",
+# labelled "e2e;wine32", against the i686 build in ORV_WINDOWS32_BUILD_DIR.
+# Nothing for a folder that is not set (a build of its own has no Windows build
+# beside it).
 function(orv_wine_suite target)
-  if(NOT ORV_BUILD_TESTS OR NOT ORV_WINDOWS_BUILD_DIR OR NOT TARGET ${target})
+  if(NOT ORV_BUILD_TESTS OR NOT TARGET ${target})
     return()
   endif()
-  gtest_discover_tests(${target} TEST_PREFIX "wine." TEST_LIST ${target}_WINE_TESTS DISCOVERY_TIMEOUT 60)
-  set(props ${CMAKE_CURRENT_BINARY_DIR}/${target}_wine_props.cmake)
-  file(WRITE ${props}
-       "if(${target}_WINE_TESTS)\n"
-       "  set_tests_properties(\${${target}_WINE_TESTS} PROPERTIES LABELS \"e2e;wine\" TIMEOUT 240\n"
-       "    ENVIRONMENT \"ORV_BUILD_DIR=${CMAKE_BINARY_DIR};ORV_SOURCE_DIR=${CMAKE_SOURCE_DIR};"
-       "ORV_E2E_WINE=1;ORV_WINDOWS_BUILD_DIR=${ORV_WINDOWS_BUILD_DIR}\")\n"
-       "endif()\n")
-  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${props})
+  foreach(form wine wine32)
+    if(form STREQUAL "wine")
+      set(dir ${ORV_WINDOWS_BUILD_DIR})
+    else()
+      set(dir ${ORV_WINDOWS32_BUILD_DIR})
+    endif()
+    if(NOT dir)
+      continue()
+    endif()
+    gtest_discover_tests(${target} TEST_PREFIX "${form}." TEST_LIST ${target}_${form}_TESTS DISCOVERY_TIMEOUT 60)
+    set(props ${CMAKE_CURRENT_BINARY_DIR}/${target}_${form}_props.cmake)
+    file(WRITE ${props}
+         "if(${target}_${form}_TESTS)\n"
+         "  set_tests_properties(\${${target}_${form}_TESTS} PROPERTIES LABELS \"e2e;${form}\" TIMEOUT 240\n"
+         "    ENVIRONMENT \"ORV_BUILD_DIR=${CMAKE_BINARY_DIR};ORV_SOURCE_DIR=${CMAKE_SOURCE_DIR};"
+         "ORV_E2E_WINE=1;ORV_WINDOWS_BUILD_DIR=${dir}\")\n"
+         "endif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${props})
+  endforeach()
 endfunction()

@@ -117,12 +117,20 @@ TEST(Win32QueueTest, DestroyedQueueHandsBackWhatIsLeftAndRefusesPosts) {
 
 // ExitProcess ends every other thread before the libraries' detach runs: a
 // thread ended by the system counts as finished, so the detach's quit and join
-// come back instead of offering the quit forever.
+// come back instead of offering the quit forever. The test ends the thread
+// once its body waits: a thread ended while it starts (the loader's thread attach, the C runtime's per-thread set-up) may hold
+// the loader lock or the heap's, and every later thread start or allocation of
+// the process would wait for them for ever.
 TEST(Win32QueueTest, ThreadEndedByTheSystemIsFinishedAndJoins) {
   HANDLE never = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HANDLE waiting = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
   ASSERT_NE(never, nullptr);
+  ASSERT_NE(waiting, nullptr);
   std::unique_ptr<Thread> thread;
-  ASSERT_TRUE(Thread::Start(64 * 1024, [never] { ::WaitForSingleObject(never, INFINITE); }, &thread).ok());
+  ASSERT_TRUE(
+      Thread::Start(64 * 1024, [never, waiting] { ::SignalObjectAndWait(waiting, never, INFINITE, FALSE); }, &thread)
+          .ok());
+  ASSERT_EQ(::WaitForSingleObject(waiting, 5000), WAIT_OBJECT_0);
   EXPECT_FALSE(thread->finished());
   HANDLE h = ::OpenThread(THREAD_TERMINATE | SYNCHRONIZE, FALSE, thread->id());
   ASSERT_NE(h, nullptr);
@@ -132,6 +140,67 @@ TEST(Win32QueueTest, ThreadEndedByTheSystemIsFinishedAndJoins) {
   EXPECT_TRUE(thread->finished());
   QuitAndJoin(thread.get());
   ::CloseHandle(never);
+  ::CloseHandle(waiting);
+}
+
+// Threads started, parked and joined by the thousand, every seventh ended by the
+// system while it waits and every fifth let go: each start, park, end and join
+// comes back, and the process can still start a thread afterwards.
+TEST(Win32ThreadStressTest, AThousandThreadsStartParkAndJoin) {
+  constexpr int kThreads = 1000;
+  constexpr int kBatch = 50;  // alive at once
+  HANDLE go = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  ASSERT_NE(go, nullptr);
+  std::atomic<int> bodiesDone{0};
+  for (int first = 0; first < kThreads; first += kBatch) {
+    ::ResetEvent(go);
+    std::vector<std::unique_ptr<Thread>> threads(kBatch);
+    std::vector<HANDLE> waiting(kBatch);
+    for (int i = 0; i < kBatch; ++i) {
+      waiting[i] = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+      ASSERT_NE(waiting[i], nullptr);
+      const HANDLE mine = waiting[i];
+      ASSERT_TRUE(Thread::Start(64 * 1024,
+                                [go, mine, &bodiesDone] {
+                                  ::SignalObjectAndWait(mine, go, INFINITE, FALSE);
+                                  ++bodiesDone;
+                                },
+                                &threads[i])
+                      .ok())
+          << "thread " << first + i;
+    }
+    int ended = 0;
+    for (int i = 0; i < kBatch; ++i) {
+      ASSERT_EQ(::WaitForSingleObject(waiting[i], 10000), WAIT_OBJECT_0) << "thread " << first + i << " started";
+      if ((first + i) % 7 != 0) continue;
+      HANDLE h = ::OpenThread(THREAD_TERMINATE | SYNCHRONIZE, FALSE, static_cast<DWORD>(threads[i]->id()));
+      ASSERT_NE(h, nullptr);
+      ASSERT_TRUE(::TerminateThread(h, 1));
+      ASSERT_EQ(::WaitForSingleObject(h, 10000), WAIT_OBJECT_0);
+      ::CloseHandle(h);
+      EXPECT_TRUE(threads[i]->finished()) << "thread " << first + i;
+      ++ended;
+    }
+    const int before = bodiesDone.load();
+    ::SetEvent(go);
+    for (int i = 0; i < kBatch; ++i) {
+      if ((first + i) % 5 == 0 && (first + i) % 7 != 0) {
+        threads[i]->Detach();
+      } else {
+        threads[i]->Join();
+      }
+    }
+    threads.clear();
+    for (HANDLE h : waiting) ::CloseHandle(h);
+    // Let-go threads may still be finishing their bodies; joined ones have.
+    EXPECT_GE(bodiesDone.load() - before, kBatch - ended - (kBatch / 5));
+  }
+  std::unique_ptr<Thread> last;
+  std::atomic<bool> ran{false};
+  ASSERT_TRUE(Thread::Start(0, [&] { ran = true; }, &last).ok());
+  last->Join();
+  EXPECT_TRUE(ran.load());
+  ::CloseHandle(go);
 }
 
 TEST(Win32MutexTest, OwnedByOneThreadAndRecursive) {
