@@ -12,7 +12,7 @@ CallbackRouter& CallbackRouter::Instance() {
   return *router;
 }
 
-int32_t CallbackRouter::Callback(void* block) {
+int32_t ORV_WINAPI CallbackRouter::Callback(void* block) {
   // Nothing may escape into the provider's thread.
   try {
     return Instance().Deliver(block);

@@ -29,6 +29,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "util/calling_convention.h"
+
 namespace orv::broker {
 
 class ProviderHost;
@@ -57,7 +59,7 @@ class CallbackRouter {
 
   // The function registered with every provider (orv_RegisterCallback) and put
   // into every request's callBack field.
-  static int32_t Callback(void* block);
+  static int32_t ORV_WINAPI Callback(void* block);
 
   // Makes `reply` the receiver of the next free correlatorID, which it returns
   // (never 0).

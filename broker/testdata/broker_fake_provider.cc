@@ -187,7 +187,7 @@ ORV_EXPORT int ORV_WINAPI DllMain(void* module, uint32_t reason, void* reserved)
   return 1;
 }
 
-ORV_EXPORT uint32_t orv_Receive(void* block) {
+ORV_EXPORT uint32_t ORV_WINAPI orv_Receive(void* block) {
   const uint32_t length = hdr::kOverallLen.GetOr(ByteView(block, 4));
   const ByteView view(block, length);
   auto header = ReadHeader(view);
@@ -201,7 +201,7 @@ ORV_EXPORT uint32_t orv_Receive(void* block) {
   return ORV_RECEIVE_ACCEPTED;
 }
 
-ORV_EXPORT uint32_t orv_DeleteReceive(void* block) {
+ORV_EXPORT uint32_t ORV_WINAPI orv_DeleteReceive(void* block) {
   {
     std::lock_guard<std::mutex> lock(g_fake->outstandingMu);
     if (g_fake->outstanding.erase(block) == 0) return ORV_RECEIVE_EXCEPTION;
@@ -210,7 +210,7 @@ ORV_EXPORT uint32_t orv_DeleteReceive(void* block) {
   return 0;
 }
 
-ORV_EXPORT void* orv_GetSubSystemInfo() {
+ORV_EXPORT void* ORV_WINAPI orv_GetSubSystemInfo() {
   InfoBlock info;
   info.dateAndTime = "2024-01-02T03:04:05.006+0100";
   info.product = u"Fake provider";
@@ -224,7 +224,7 @@ ORV_EXPORT void* orv_GetSubSystemInfo() {
   return block;
 }
 
-ORV_EXPORT uint32_t orv_RegisterCallback(OrvBrokerCallback fn) { return g_fake->callbacks.Register(fn); }
+ORV_EXPORT uint32_t ORV_WINAPI orv_RegisterCallback(OrvBrokerCallback fn) { return g_fake->callbacks.Register(fn); }
 
 ORV_EXPORT void FakeRefuseNext(int n) { g_fake->refuseNext.store(n); }
 

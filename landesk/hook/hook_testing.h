@@ -68,8 +68,8 @@ class LoadedHook {
  public:
   LoadedHook() {
     if (!platform::LoadLibrary(ORV_HOOK_LIB, &module_).ok()) return;
-    start_ = reinterpret_cast<int (*)(const char*)>(platform::GetProcAddress(module_, "LdHookStart"));
-    stop_ = reinterpret_cast<int (*)()>(platform::GetProcAddress(module_, "LdHookStop"));
+    start_ = reinterpret_cast<StartFn>(platform::GetProcAddress(module_, "LdHookStart"));
+    stop_ = reinterpret_cast<StopFn>(platform::GetProcAddress(module_, "LdHookStop"));
   }
   ~LoadedHook() {
     if (stop_) stop_();
@@ -80,9 +80,12 @@ class LoadedHook {
   int Stop() { return stop_(); }
 
  private:
+  // The entries as the provider calls them: the Windows API's convention.
+  using StartFn = int(ORV_WINAPI*)(const char* directory);
+  using StopFn = int(ORV_WINAPI*)();
   platform::ModuleHandle module_ = nullptr;
-  int (*start_)(const char*) = nullptr;
-  int (*stop_)() = nullptr;
+  StartFn start_ = nullptr;
+  StopFn stop_ = nullptr;
 };
 
 }  // namespace orv::hook::testing

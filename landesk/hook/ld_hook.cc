@@ -66,7 +66,7 @@ HookState& State() {
 // Starts the hook; `directory` (the provider's folder) is not needed here.
 // 1 when the hook runs (also when it ran already), 0 when its window could not
 // be made (another hook of this prefix runs, say).
-ORV_EXPORT int LdHookStart(const char* directory) {
+ORV_EXPORT int ORV_WINAPI LdHookStart(const char* directory) {
   HookState& s = State();
   std::lock_guard<std::mutex> lock(s.mu);
   if (s.thread) return 1;
@@ -82,7 +82,7 @@ ORV_EXPORT int LdHookStart(const char* directory) {
 }
 
 // Stops the hook: its window is gone when this returns. 1 always.
-ORV_EXPORT int LdHookStop() {
+ORV_EXPORT int ORV_WINAPI LdHookStop() {
   HookState& s = State();
   std::lock_guard<std::mutex> lock(s.mu);
   platform::QuitAndJoin(s.thread.get());

@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+#include "util/calling_convention.h"
+
 namespace orv::recordmgr {
 
 // BTRCALL(operation, positionBlock, dataBuffer, dataLength, keyBuffer, keyLength, keyNumber)
@@ -19,8 +21,10 @@ namespace orv::recordmgr {
 //   keyBuffer:     the key to look for; on success the key of the record reached.
 //   keyLength:     the size of keyBuffer (255: "large enough").
 //   keyNumber:     the key (index) the operation uses.
-// Answers a status (kStatus*).
-using BtrCallFn = uint16_t (*)(uint16_t operation, void* positionBlock, void* dataBuffer, uint32_t* dataLength,
+// Answers a status (kStatus*). The Windows API's calling convention, as a
+// system library's entry has it (__stdcall on 32-bit Windows: the callee pops
+// its seven arguments, `ret $0x1c`).
+using BtrCallFn = uint16_t(ORV_WINAPI*)(uint16_t operation, void* positionBlock, void* dataBuffer, uint32_t* dataLength,
                                void* keyBuffer, uint8_t keyLength, int8_t keyNumber);
 
 // The ordinal BTRCALL is listed under in the library's OrvOrdinals table.

@@ -16,7 +16,7 @@ orv::recordmgr::RecordManager& Manager() {
 
 }  // namespace
 
-ORV_EXPORT uint16_t BTRCALL(uint16_t operation, void* positionBlock, void* dataBuffer, uint32_t* dataLength,
+ORV_EXPORT uint16_t ORV_WINAPI BTRCALL(uint16_t operation, void* positionBlock, void* dataBuffer, uint32_t* dataLength,
                             void* keyBuffer, uint8_t keyLength, int8_t keyNumber) {
   return Manager().Call(operation, positionBlock, dataBuffer, dataLength, keyBuffer, keyLength, keyNumber);
 }

@@ -21,7 +21,7 @@ ORV_EXPORT int ORV_WINAPI DllMain(void* module, uint32_t reason, void* /*reserve
   }
 }
 
-ORV_EXPORT uint32_t orv_DeleteReceive(void* block) {
+ORV_EXPORT uint32_t ORV_WINAPI orv_DeleteReceive(void* block) {
   try {
     Frame* frame = Frame::Instance();
     return frame ? frame->DeleteReceive(block) : ORV_RECEIVE_EXCEPTION;
@@ -30,7 +30,7 @@ ORV_EXPORT uint32_t orv_DeleteReceive(void* block) {
   }
 }
 
-ORV_EXPORT uint32_t orv_Receive(void* block) {
+ORV_EXPORT uint32_t ORV_WINAPI orv_Receive(void* block) {
   try {
     Frame* frame = Frame::Instance();
     return frame ? frame->Receive(block) : ORV_RECEIVE_NOT_POSTED;
@@ -39,7 +39,7 @@ ORV_EXPORT uint32_t orv_Receive(void* block) {
   }
 }
 
-ORV_EXPORT void* orv_GetSubSystemInfo() {
+ORV_EXPORT void* ORV_WINAPI orv_GetSubSystemInfo() {
   try {
     Frame* frame = Frame::Instance();
     return frame ? frame->GetSubSystemInfo() : nullptr;
@@ -48,7 +48,7 @@ ORV_EXPORT void* orv_GetSubSystemInfo() {
   }
 }
 
-ORV_EXPORT uint32_t orv_RegisterCallback(OrvBrokerCallback fn) {
+ORV_EXPORT uint32_t ORV_WINAPI orv_RegisterCallback(OrvBrokerCallback fn) {
   try {
     Frame* frame = Frame::Instance();
     return frame ? frame->RegisterCallback(fn) : 0;

@@ -101,7 +101,7 @@ void Provider::AlertHook::Load(const std::string& moduleDirectory) {
     module_ = nullptr;
     return;
   }
-  using StartFn = int (*)(const char* directory);
+  using StartFn = int(ORV_WINAPI*)(const char* directory);
   auto start = reinterpret_cast<StartFn>(platform::GetProcAddress(module_, "LdHookStart"));
   stop_ = reinterpret_cast<StopFn>(platform::GetProcAddress(module_, "LdHookStop"));
   if (start) start(moduleDirectory.c_str());

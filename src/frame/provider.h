@@ -112,7 +112,7 @@ class Provider {
 
    private:
     platform::ModuleHandle module_ = nullptr;
-    using StopFn = int (*)();
+    using StopFn = int(ORV_WINAPI*)();
     StopFn stop_ = nullptr;
   };
 

@@ -12,9 +12,12 @@
 #include <mutex>
 #include <vector>
 
+#include "protocol/provider_exports.h"
+
 namespace orv::platform {
 
-using OrvCallback = int32_t (*)(void* block);
+// The broker's callback: the Windows API's calling convention.
+using OrvCallback = OrvBrokerCallback;
 
 // The function at `address` when the memory there is executable, else null:
 // how a 32-bit build resolves a reference.

@@ -9,9 +9,9 @@
 namespace orv::platform {
 namespace {
 
-int32_t ReturnsOne(void*) { return 1; }
-int32_t ReturnsTwo(void*) { return 2; }
-int32_t ReturnsThree(void*) { return 3; }
+int32_t ORV_WINAPI ReturnsOne(void*) { return 1; }
+int32_t ORV_WINAPI ReturnsTwo(void*) { return 2; }
+int32_t ORV_WINAPI ReturnsThree(void*) { return 3; }
 
 TEST(CallbackTableTest, RegisterGivesStableReferences) {
   CallbackTable table;

@@ -20,9 +20,8 @@
 //   HKEY_CLASSES_ROOT\<ProgID>\CLSID                  @="{...}"
 //   HKEY_CLASSES_ROOT\CLSID\{...}\InprocServer32      @="<the library's path>"
 //                                                     "ThreadingModel"="Apartment"
-// (on i686 the entry points are __stdcall: link the library with
-// orv_com_server() of src/platform/CMakeLists.txt, which exports them by their
-// plain names).
+// (on i686 the entry points are __stdcall; every DLL of the i686 build exports
+// plain names, cmake/mingw-w64-i686.cmake).
 //
 // Ownership: COM holds the factories and the objects it was given; each holds
 // one reference to the library's object it shows. DllCanUnloadNow answers S_OK

@@ -2,11 +2,15 @@
 // lists them by ordinal in its module-definition file (src/frame/Orv2Ld.def):
 //   1 orv_DeleteReceive   2 orv_Receive   3 orv_GetSubSystemInfo
 //   4 orv_RegisterCallback (64-bit builds)
-// and exports DllMain for the loader.
+// and exports DllMain for the loader. Every one of them, and the broker's
+// callback, uses the Windows API's calling convention (ORV_WINAPI: __stdcall on
+// 32-bit Windows).
 #ifndef ORV_PROTOCOL_PROVIDER_EXPORTS_H_
 #define ORV_PROTOCOL_PROVIDER_EXPORTS_H_
 
 #include <cstdint>
+
+#include "util/calling_convention.h"
 
 extern "C" {
 // Results of orv_Receive and orv_DeleteReceive.
@@ -20,12 +24,12 @@ enum : uint32_t {
 // A broker function that takes a confirmation or indication block; 0 lets the
 // provider free the block at once, anything else keeps it with the broker until
 // it returns it through orv_DeleteReceive.
-typedef int32_t (*OrvBrokerCallback)(void* block);
+typedef int32_t(ORV_WINAPI* OrvBrokerCallback)(void* block);
 
-typedef uint32_t (*OrvDeleteReceiveFn)(void* block);
-typedef uint32_t (*OrvReceiveFn)(void* block);
-typedef void* (*OrvGetSubSystemInfoFn)(void);
-typedef uint32_t (*OrvRegisterCallbackFn)(OrvBrokerCallback fn);
+typedef uint32_t(ORV_WINAPI* OrvDeleteReceiveFn)(void* block);
+typedef uint32_t(ORV_WINAPI* OrvReceiveFn)(void* block);
+typedef void*(ORV_WINAPI* OrvGetSubSystemInfoFn)(void);
+typedef uint32_t(ORV_WINAPI* OrvRegisterCallbackFn)(OrvBrokerCallback fn);
 }
 
 inline constexpr uint32_t kOrdinalDeleteReceive = 1;

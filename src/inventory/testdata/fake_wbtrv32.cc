@@ -207,7 +207,7 @@ uint16_t Dispatch(uint16_t op, void* pb, uint8_t* data, uint32_t* length, uint8_
 
 }  // namespace
 
-ORV_EXPORT uint16_t BTRCALL(uint16_t operation, void* positionBlock, void* dataBuffer, uint32_t* dataLength,
+ORV_EXPORT uint16_t ORV_WINAPI BTRCALL(uint16_t operation, void* positionBlock, void* dataBuffer, uint32_t* dataLength,
                             void* keyBuffer, uint8_t keyLength, int8_t keyNumber) {
   auto* data = static_cast<uint8_t*>(dataBuffer);
   auto* key = static_cast<uint8_t*>(keyBuffer);
