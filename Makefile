@@ -7,6 +7,9 @@ BUILD ?= build
 DEMO_PACKAGES := cmake ninja-build g++ nlohmann-json3-dev libsqlite3-dev
 # The Windows build (docs/windows.md): the MinGW-w64 cross compilers and Wine.
 WINDOWS_PACKAGES := g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix mingw-w64-tools wine wine64
+# Wine's 32-bit loader, for the i686 build's programs: installed only where the
+# machine runs 32-bit programs (scripts/runs-i386), after the i386 architecture.
+WINDOWS32_PACKAGES := wine32:i386
 # What the tests, benchmarks and fuzz targets need besides.
 PACKAGES := $(DEMO_PACKAGES) libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev \
             $(WINDOWS_PACKAGES)
@@ -16,7 +19,8 @@ FUZZ_SECONDS ?= 600
 FUZZ_RUNS ?=
 FUZZ_TARGETS ?=
 
-.PHONY: all deps deps-demo build demo test test-unit test-asan test-tsan test-fuzz test-windows test-wine-e2e build-fuzz fuzz bench clean
+.PHONY: all deps deps-demo deps-win32 build demo test test-unit test-asan test-tsan test-fuzz test-windows test-windows32 \
+        test-wine-e2e build-fuzz fuzz bench clean
 
 all: build
 
@@ -36,11 +40,29 @@ deps:
 deps-demo:
 	$(call install-missing,$(DEMO_PACKAGES))
 
+# The i386 architecture and wine32:i386 where this machine runs 32-bit programs;
+# elsewhere (a kernel whose IA-32 emulation is off) nothing, and the i686 stage
+# says so.
+deps-win32: deps
+	@if scripts/runs-i386; then \
+	  if ! dpkg --print-foreign-architectures | grep -qx i386; then \
+	    echo "adding the i386 architecture"; \
+	    SUDO=$$([ "$$(id -u)" = 0 ] || echo sudo); \
+	    $$SUDO dpkg --add-architecture i386 && $$SUDO apt-get update -qq; \
+	  fi; \
+	fi
+	@if scripts/runs-i386; then $(MAKE) --no-print-directory install-win32-packages; fi
+
+.PHONY: install-win32-packages
+install-win32-packages:
+	$(call install-missing,$(WINDOWS32_PACKAGES))
+
 # Tests and benchmarks on (a build the demo configured has them off); the
-# end-to-end suites that also run under Wine find the Windows build in build-win64.
+# end-to-end suites that also run under Wine find the Windows builds in
+# build-win64 and build-win32.
 build: deps
 	cmake -S . -B $(BUILD) -G Ninja -DORV_BUILD_TESTS=ON -DORV_BUILD_BENCH=ON \
-	  -DORV_WINDOWS_BUILD_DIR=$(CURDIR)/build-win64 >/dev/null
+	  -DORV_WINDOWS_BUILD_DIR=$(CURDIR)/build-win64 -DORV_WINDOWS32_BUILD_DIR=$(CURDIR)/build-win32 >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
 DEMO_TARGETS := Orv2Ld LdConsole wbtrv32 LdHook ldinv ldagent amsalert orvbroker
@@ -59,10 +81,10 @@ build-asan/build.ninja:
 build-tsan/build.ninja:
 	cmake -S . -B build-tsan -G Ninja -DORV_SANITIZE=thread -DORV_BUILD_BENCH=OFF
 
-# The Windows builds: x86-64 with its tests, run under Wine; i686 compiled and
-# linked only (this machine runs no 32-bit code). Both optimise as the host build
-# does but carry no debug information: MinGW's DWARF makes objects thirty times
-# larger and the build a third slower (WINDOWS_BUILD_TYPE=RelWithDebInfo for it).
+# The Windows builds, x86-64 and i686, each with its tests, run under Wine's
+# loader of its form. Both optimise as the host build does but carry no debug
+# information: MinGW's DWARF makes objects thirty times larger and the build a
+# third slower (WINDOWS_BUILD_TYPE=RelWithDebInfo for it).
 WINDOWS_BUILD_TYPE ?= Release
 WINDOWS_CONFIG := -G Ninja -DCMAKE_BUILD_TYPE=$(WINDOWS_BUILD_TYPE) -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
                   -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" -DORV_BUILD_BENCH=OFF
@@ -70,7 +92,7 @@ build-win64/build.ninja:
 	cmake -S . -B build-win64 $(WINDOWS_CONFIG) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
 
 build-win32/build.ninja:
-	cmake -S . -B build-win32 $(WINDOWS_CONFIG) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake -DORV_BUILD_TESTS=OFF
+	cmake -S . -B build-win32 $(WINDOWS_CONFIG) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake
 
 # The suites labelled "wine" are test-windows's.
 test-unit: build
@@ -95,19 +117,33 @@ test-fuzz: build-fuzz
 	scripts/fuzz replay build-asan
 
 # The x86-64 build and its tests under Wine, the end-to-end suites against it
-# under Wine, and the i686 build of what ships (the provider, the stand-ins and
-# the tools).
-test-windows: deps build build-win64/build.ninja build-win32/build.ninja
+# under Wine, then the same for the i686 build (test-windows32).
+test-windows: deps build build-win64/build.ninja
 	cmake --build build-win64 -j $(JOBS)
 	cd build-win64 && ctest --output-on-failure -j $(JOBS)
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -L wine
-	cmake --build build-win32 -j $(JOBS) --target $(DEMO_TARGETS)
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -L '^wine$$'
+	$(MAKE) --no-print-directory test-windows32
 
-# Only the end-to-end suites of the host build that drive the Windows build
-# under Wine (label "wine"; docs/windows.md).
+# The i686 build, the form a broker loads, with its tests, and its exports
+# checked (scripts/check-exports: names, ordinals, `ret $$4`). Where the machine
+# runs 32-bit programs, its tests and the end-to-end suites against it run under
+# Wine's 32-bit loader (label "wine32"); elsewhere the stage says why not.
+test-windows32: deps-win32 build build-win32/build.ninja
+	cmake --build build-win32 -j $(JOBS)
+	cd build-win32 && ctest --output-on-failure -L exports
+	@if scripts/runs-i386 && [ -x /usr/lib/wine/wine ]; then \
+	  (cd build-win32 && ctest --output-on-failure -j $(JOBS) -LE exports) && \
+	  (cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -L '^wine32$$'); \
+	else \
+	  echo "test-windows32: this machine does not run 32-bit programs (its kernel's IA-32 emulation is off):"; \
+	  echo "  the i686 build is compiled with its tests and its exports are checked; its programs are not run"; \
+	fi
+
+# Only the end-to-end suites of the host build that drive the x86-64 Windows
+# build under Wine (label "wine"; docs/windows.md).
 test-wine-e2e: build build-win64/build.ninja
 	cmake --build build-win64 -j $(JOBS) --target $(DEMO_TARGETS)
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -L wine
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -L '^wine$$'
 
 # The whole suite in a normal build, again under ASan+UBSan, the threaded suites
 # under TSan, every fuzz corpus, and the Windows build under Wine.
