@@ -66,6 +66,8 @@ build: deps
 	cmake --build $(BUILD) -j $(JOBS)
 
 DEMO_TARGETS := Orv2Ld LdConsole wbtrv32 LdHook ldinv ldagent amsalert orvbroker
+# What the end-to-end suites run of a Windows build besides.
+WINE_E2E_TARGETS := $(DEMO_TARGETS) spec_broker
 
 demo: deps-demo
 	@[ -f $(BUILD)/CMakeCache.txt ] || cmake -S . -B $(BUILD) -G Ninja -DORV_BUILD_TESTS=OFF -DORV_BUILD_BENCH=OFF
@@ -142,7 +144,7 @@ test-windows32: deps-win32 build build-win32/build.ninja
 # Only the end-to-end suites of the host build that drive the x86-64 Windows
 # build under Wine (label "wine"; docs/windows.md).
 test-wine-e2e: build build-win64/build.ninja
-	cmake --build build-win64 -j $(JOBS) --target $(DEMO_TARGETS)
+	cmake --build build-win64 -j $(JOBS) --target $(WINE_E2E_TARGETS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -L '^wine$$'
 
 # The whole suite in a normal build, again under ASan+UBSan, the threaded suites

@@ -135,6 +135,23 @@ TEST_F(FrameE2eTest, RequestsQueuedAtUnloadAreAnsweredRightOrNotAtAll) {
   for (uint32_t code : codes) ASSERT_EQ(code, protocol::ORV_SUCCESS);
 }
 
+// A broker written from the provider's interface alone (tests/windows/spec_broker.c,
+// C, nothing of this project's code), in the Windows API's calling convention,
+// sends 2,000 requests and takes every confirmation through its callback,
+// keeping every hundredth and returning it; in the i686 build it also compares
+// the stack pointer before and after every call of an export.
+TEST_F(FrameE2eTest, ABrokerOfTheWindowsApiConventionGetsEveryConfirmationAndKeepsItsStack) {
+  if (!landscape_->wine()) GTEST_SKIP() << "spec_broker is a Windows program";
+  host_.Unload();  // the provider is the program's alone
+  std::string out;
+  const int status = RunCommand(landscape_->ProgramCommand("spec_broker") + " " +
+                                    ShellQuote(landscape_->ProgramPath(landscape_->providerPath())) + " 2000 2>&1",
+                                &out);
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_NE(out.find("2000 requests, 2000 confirmations (20 kept and returned), 0 wrong"), std::string::npos) << out;
+  EXPECT_NE(out.find(", 0 left the stack off"), std::string::npos) << out;
+}
+
 TEST_F(FrameE2eTest, ReceiveRefusesInconsistentHeadersWithoutPosting) {
   struct Case {
     const char* what;
