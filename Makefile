@@ -50,8 +50,8 @@ deps-win32: deps
 	    SUDO=$$([ "$$(id -u)" = 0 ] || echo sudo); \
 	    $$SUDO dpkg --add-architecture i386 && $$SUDO apt-get update -qq; \
 	  fi; \
+	  $(MAKE) --no-print-directory install-win32-packages; \
 	fi
-	@if scripts/runs-i386; then $(MAKE) --no-print-directory install-win32-packages; fi
 
 .PHONY: install-win32-packages
 install-win32-packages:

@@ -11,7 +11,7 @@
 // so that the same source is the entry point on both systems. On 32-bit
 // Windows a stdcall name is decorated (_orv_Receive@4); every DLL of this
 // system is linked so that it exports the plain name its .def lists
-// (cmake/OrvModuleDefinitions.cmake).
+// (cmake/mingw-w64-i686.cmake).
 #ifndef ORV_PLATFORM_EXPORT_H_
 #define ORV_PLATFORM_EXPORT_H_
 

@@ -66,11 +66,11 @@ static void Put16(unsigned char* p, uint16_t v) {
 }
 
 #if defined(__i386__)
-/* spec_broker_call_i686.S: calls fn with 0 or 1 argument and stores the
- * stack pointer after the call minus the one before (0 when the callee popped
- * its argument); the caller's stack is put back either way. */
-uint32_t spec_broker_call1(void* fn, void* arg, int32_t* drift);
-uint32_t spec_broker_call0(void* fn, int32_t* drift);
+/* spec_broker_call_i686.S: calls fn with one argument (or none when pushArg
+ * is 0) and stores the stack pointer after the call minus the one before (0
+ * when the callee popped its argument); the caller's stack is put back either
+ * way. */
+uint32_t spec_broker_call(void* fn, int32_t pushArg, void* arg, int32_t* drift);
 
 static void Drift(const char* what, int32_t drift) {
   ++g_calls;
@@ -81,13 +81,13 @@ static void Drift(const char* what, int32_t drift) {
 }
 static uint32_t Call1(const char* what, void* fn, void* arg) {
   int32_t drift = 0;
-  uint32_t r = spec_broker_call1(fn, arg, &drift);
+  uint32_t r = spec_broker_call(fn, 1, arg, &drift);
   Drift(what, drift);
   return r;
 }
 static void* Call0(const char* what, void* fn) {
   int32_t drift = 0;
-  uint32_t r = spec_broker_call0(fn, &drift);
+  uint32_t r = spec_broker_call(fn, 0, NULL, &drift);
   Drift(what, drift);
   return (void*)(uintptr_t)r;
 }

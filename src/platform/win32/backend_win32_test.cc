@@ -118,9 +118,10 @@ TEST(Win32QueueTest, DestroyedQueueHandsBackWhatIsLeftAndRefusesPosts) {
 // ExitProcess ends every other thread before the libraries' detach runs: a
 // thread ended by the system counts as finished, so the detach's quit and join
 // come back instead of offering the quit forever. The test ends the thread
-// once its body waits: a thread ended while it starts (the loader's thread attach, the C runtime's per-thread set-up) may hold
-// the loader lock or the heap's, and every later thread start or allocation of
-// the process would wait for them for ever.
+// once its body waits: a thread ended while it starts (the loader's thread
+// attach, the C runtime's per-thread set-up) may hold the loader lock or the
+// heap's, and every later thread start or allocation of the process would wait
+// for them for ever.
 TEST(Win32QueueTest, ThreadEndedByTheSystemIsFinishedAndJoins) {
   HANDLE never = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
   HANDLE waiting = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
