@@ -69,9 +69,14 @@ bool Frame::Initialise() {
     // made held: on Windows no thread starts before the attach is over, and a
     // detach that came before it had started would wait for it forever (the
     // detach holds the loader lock that the start waits for). The first request
-    // lets it run; until then a detach has nothing to wait for.
-    ok = platform::StartHeldThreadWithQueue(kMainThreadStackSize, [this] { MainThread(); }, &mainThread_,
-                                            &releaseMainThread_)
+    // lets it run and waits until it has run provider initialisation, which
+    // loads libraries and starts threads and so needs that lock too: a broker
+    // that unloads right after its first request never has its detach wait for
+    // an initialisation that waits for the detach. Until then a detach has
+    // nothing to wait for.
+    ok = platform::StartHeldThreadWithQueue(
+             kMainThreadStackSize, [this] { MainThread(); }, &mainThread_, &releaseMainThread_,
+             [this] { InitialiseProvider(); })
              .ok();
     if (ok) mainThreadId_.store(mainThread_->id(), std::memory_order_release);
   }

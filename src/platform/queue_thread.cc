@@ -15,10 +15,13 @@ struct Latch {
   bool ready = false;
 };
 
-// `body` behind the making of its thread's queue, which it reports to `latch`.
-std::function<void()> WithQueue(std::shared_ptr<Latch> latch, std::function<void()> body) {
-  return [latch = std::move(latch), body = std::move(body)] {
+// `body` behind the making of its thread's queue and `startUp`, which it
+// reports to `latch` when both are done.
+std::function<void()> WithQueue(std::shared_ptr<Latch> latch, std::function<void()> body,
+                                std::function<void()> startUp = {}) {
+  return [latch = std::move(latch), body = std::move(body), startUp = std::move(startUp)] {
     EnsureMessageQueue();
+    if (startUp) startUp();
     {
       std::lock_guard<std::mutex> lock(latch->mu);
       latch->ready = true;
@@ -44,16 +47,16 @@ Status StartThreadWithQueue(size_t stackSize, std::function<void()> body, std::u
 }
 
 Status StartHeldThreadWithQueue(size_t stackSize, std::function<void()> body, std::unique_ptr<Thread>* out,
-                                std::function<void()>* release) {
+                                std::function<void()>* release, std::function<void()> startUp) {
   auto latch = std::make_shared<Latch>();
-  Status s = Thread::StartHeld(stackSize, WithQueue(latch, std::move(body)), out);
+  Status s = Thread::StartHeld(stackSize, WithQueue(latch, std::move(body), std::move(startUp)), out);
   if (!s.ok()) return s;
   Thread* thread = out->get();
   auto once = std::make_shared<std::once_flag>();
   *release = [thread, latch, once] {
     std::call_once(*once, [&] {
       thread->Release();
-      // A thread that has ended without making its queue is not waited for.
+      // A thread that has ended without getting that far is not waited for.
       std::unique_lock<std::mutex> lock(latch->mu);
       while (!latch->cv.wait_for(lock, std::chrono::milliseconds(10), [&] { return latch->ready; }))
         if (thread->finished()) break;

@@ -19,10 +19,14 @@ Status StartThreadWithQueue(size_t stackSize, std::function<void()> body, std::u
                             std::chrono::milliseconds readyWait = std::chrono::milliseconds::max());
 
 // StartThreadWithQueue's thread started held (thread.h). `*release` lets it run
-// and waits until it has made its queue (or ended); it does so once, and returns
-// at once when called again. Not to be called in a library's attach or detach.
+// and waits until it has made its queue and run `startUp` (when given), or has
+// ended; it does so once, and returns at once when called again. Not to be
+// called in a library's attach or detach. `startUp` is the thread's work that
+// must be over before anyone goes on, the library's own detach included: on
+// Windows, work that loads a library or starts a thread needs the loader lock,
+// which a detach holds while it waits for the thread.
 Status StartHeldThreadWithQueue(size_t stackSize, std::function<void()> body, std::unique_ptr<Thread>* out,
-                                std::function<void()>* release);
+                                std::function<void()>* release, std::function<void()> startUp = {});
 
 // Posts WM_QUIT to `thread` (again and again while the thread has no queue yet
 // and has not ended) and joins it; a thread still held is discarded.

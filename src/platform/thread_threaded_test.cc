@@ -158,6 +158,38 @@ TEST(MessageQueueTest, AReleasedHeldThreadHasItsQueue) {
   EXPECT_EQ(got.load(), 1);
 }
 
+// The release of a held queue thread with a start-up waits until the start-up
+// has run on that thread, before the body; a post made then waits in the queue.
+TEST(MessageQueueTest, AReleaseWaitsForTheStartUp) {
+  std::atomic<bool> startedUp{false};
+  std::atomic<bool> startUpBeforeBody{false};
+  std::atomic<ThreadId> startUpThread{0};
+  std::unique_ptr<Thread> t;
+  std::function<void()> release;
+  ASSERT_TRUE(StartHeldThreadWithQueue(
+                  0,
+                  [&] {
+                    startUpBeforeBody = startedUp.load();
+                    Message m;
+                    while (GetMessage(&m)) {
+                    }
+                  },
+                  &t, &release,
+                  [&] {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                    startUpThread = CurrentThreadId();
+                    startedUp = true;
+                  })
+                  .ok());
+  EXPECT_FALSE(startedUp.load());
+  release();
+  EXPECT_TRUE(startedUp.load()) << "the release returned before the start-up had run";
+  EXPECT_EQ(startUpThread.load(), t->id()) << "the start-up runs on the new thread";
+  EXPECT_TRUE(PostThreadMessage(t->id(), 0x2000, 0, 0));
+  QuitAndJoin(t.get());
+  EXPECT_TRUE(startUpBeforeBody.load());
+}
+
 TEST(MessageQueueTest, PostFailsUntilTheThreadHasAQueue) {
   std::promise<void> noQueueChecked;
   std::promise<void> queueMade;
