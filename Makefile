@@ -67,7 +67,7 @@ build: deps
 
 DEMO_TARGETS := Orv2Ld LdConsole wbtrv32 LdHook ldinv ldagent amsalert orvbroker
 # What the end-to-end suites run of a Windows build besides.
-WINE_E2E_TARGETS := $(DEMO_TARGETS) spec_broker
+WINE_E2E_TARGETS := $(DEMO_TARGETS) spec_broker record_and_exit
 
 demo: deps-demo
 	@[ -f $(BUILD)/CMakeCache.txt ] || cmake -S . -B $(BUILD) -G Ninja -DORV_BUILD_TESTS=OFF -DORV_BUILD_BENCH=OFF

@@ -61,9 +61,32 @@ Fn ExportByOrdinal(platform::ModuleHandle module, uint32_t ordinal) {
   return reinterpret_cast<Fn>(platform::GetProcAddress(module, ordinal));
 }
 
+// Registers `fn` with the provider in `module`: its reference in *ref (0 when
+// the provider gave none). The export that is missing, or null.
+const char* RegisterWith(platform::ModuleHandle module, OrvBrokerCallback fn, uint32_t* ref) {
+  *ref = 0;
+#if UINTPTR_MAX > 0xFFFFFFFFu
+  auto registerCallback = ExportByOrdinal<OrvRegisterCallbackFn>(module, kOrdinalRegisterCallback);
+  if (!registerCallback) return "orv_RegisterCallback (ordinal 4)";
+  *ref = registerCallback(fn);
+#else
+  (void)module;
+  *ref = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(fn));
+#endif
+  return nullptr;
+}
+
 }  // namespace
 
 ProviderHost::~ProviderHost() { Unload(); }
+
+Status ProviderHost::RegisterCallback(OrvBrokerCallback fn, uint32_t* ref) const {
+  *ref = 0;
+  if (module_ == nullptr) return Status::Unavailable("no provider is loaded");
+  if (const char* missing = RegisterWith(module_, fn, ref)) return Status::NotFound(path_ + " does not export " + missing);
+  if (*ref == 0) return Status::Refused(path_ + ": orv_RegisterCallback gave no reference");
+  return Status::Ok();
+}
 
 Status ProviderHost::Load(const std::string& path) {
   if (module_ != nullptr) return Status::InvalidArgument("a provider is loaded already: " + path_);
@@ -79,13 +102,7 @@ Status ProviderHost::Load(const std::string& path) {
                         : !getInfo     ? "orv_GetSubSystemInfo (ordinal 3)"
                                        : nullptr;
   uint32_t ref = 0;
-#if UINTPTR_MAX > 0xFFFFFFFFu
-  auto registerCallback = ExportByOrdinal<OrvRegisterCallbackFn>(module, kOrdinalRegisterCallback);
-  if (!missing && !registerCallback) missing = "orv_RegisterCallback (ordinal 4)";
-  if (!missing) ref = registerCallback(&CallbackRouter::Callback);
-#else
-  ref = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&CallbackRouter::Callback));
-#endif
+  if (!missing) missing = RegisterWith(module, &CallbackRouter::Callback, &ref);
   if (missing) {
     platform::FreeLibrary(module);
     return Status::NotFound(path + " does not export " + missing);
@@ -123,6 +140,12 @@ void ProviderHost::Unload() {
   }
 
   platform::FreeLibrary(module_);
+  {
+    // A confirmation kept while the library was detaching stays where it is:
+    // nothing can give it back any more.
+    std::lock_guard<std::mutex> lock(keptMu_);
+    kept_.clear();
+  }
   module_ = nullptr;
   deleteReceive_ = nullptr;
   receive_ = nullptr;
@@ -164,6 +187,12 @@ PendingSend& PendingSend::operator=(PendingSend&& other) noexcept {
   exchange_ = std::move(other.exchange_);
   other.reply_.reset();
   return *this;
+}
+
+bool PendingSend::answered() const {
+  if (!reply_) return false;
+  std::lock_guard<std::mutex> lock(reply_->mu);
+  return reply_->done;
 }
 
 void PendingSend::Withdraw() {

@@ -83,7 +83,10 @@ class ProviderHost;
 //
 // Move-only; used by one thread at a time. Destroying one that was not awaited
 // withdraws the expectation: a confirmation that comes later is counted as
-// unmatched. It must be awaited or destroyed before its host unloads.
+// unmatched. It may outlive its host's Unload: a confirmation the provider
+// hands over while it is being unloaded (an open put sequence's) completes it,
+// and Await answers it then; but it must be awaited or destroyed before the
+// host object itself ends.
 class PendingSend {
  public:
   PendingSend() = default;
@@ -95,6 +98,8 @@ class PendingSend {
 
   // True from a successful Post until Await (or the object's end).
   bool pending() const { return reply_ != nullptr; }
+  // Whether the confirmation has come, so that Await answers at once.
+  bool answered() const;
   // The request as sent, its correlatorID and orv_Receive's answer; also after a
   // Post that failed.
   const Exchange& exchange() const { return exchange_; }
@@ -153,6 +158,11 @@ class ProviderHost {
   // The reference every request carries in callBack; 0 while unloaded.
   uint32_t callbackRef() const { return callbackRef_; }
   platform::ModuleHandle module() const { return module_; }
+  // Registers another callback of this process with the loaded provider and
+  // gives its reference for callBack (on a 32-bit build the function's address
+  // is its reference). Unavailable when not loaded, Refused when the provider
+  // gives no reference. Blocks sent so reach `fn`, not this host.
+  Status RegisterCallback(OrvBrokerCallback fn, uint32_t* ref) const;
 
   // Asks orv_GetSubSystemInfo for the information block, copies it into `out` and
   // returns the provider's block through orv_DeleteReceive. IoError when the

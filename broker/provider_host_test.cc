@@ -308,6 +308,40 @@ TEST_F(ProviderHostTest, UnloadReturnsEveryKeptBlockBeforeTheLibraryGoes) {
   EXPECT_EQ(host_.Send(FakeRequest(1), &x).code(), Status::kUnavailable);
 }
 
+// Sends posted before an unload that confirms them (an open put sequence is so
+// confirmed) are answered after it; one kept so cannot be given back, and one
+// the provider never confirmed times out.
+TEST_F(ProviderHostTest, APostedSendOutlivesTheUnloadThatConfirmsIt) {
+  SendOptions keep;
+  keep.keep = true;
+  SendOptions quick;
+  quick.timeout = 30ms;
+  PendingSend atDetach, keptAtDetach, silent;
+  ASSERT_TRUE(host_.Post(FakeRequest(testing::kAtDetach, 0x61), SendOptions{}, &atDetach).ok());
+  ASSERT_TRUE(host_.Post(FakeRequest(testing::kAtDetach, 0x62), keep, &keptAtDetach).ok());
+  ASSERT_TRUE(host_.Post(FakeRequest(testing::kSilent), quick, &silent).ok());
+  Drain();
+  EXPECT_FALSE(atDetach.answered());
+  EXPECT_FALSE(keptAtDetach.answered());
+
+  fake_.reset();
+  host_.Unload();
+  EXPECT_TRUE(atDetach.answered());
+  EXPECT_TRUE(keptAtDetach.answered());
+  EXPECT_FALSE(silent.answered());
+
+  Exchange x;
+  ASSERT_TRUE(host_.Await(&atDetach, &x).ok());
+  EXPECT_EQ(HeaderField(x.confirmation, protocol::hdr::kBrokerReserved), 0x61u);
+  EXPECT_FALSE(atDetach.answered()) << "spent";
+  ASSERT_TRUE(host_.Await(&keptAtDetach, &x).ok());
+  EXPECT_EQ(HeaderField(x.confirmation, protocol::hdr::kBrokerReserved), 0x62u);
+  EXPECT_NE(x.kept, nullptr);
+  EXPECT_EQ(host_.keptCount(), 0u) << "the library that could take it back is gone";
+  EXPECT_EQ(host_.ReturnKept(x.kept).code(), Status::kNotFound);
+  EXPECT_EQ(host_.Await(&silent, &x).code(), Status::kTimedOut);
+}
+
 TEST_F(ProviderHostTest, IndicationsAndStrayConfirmationsAreKeptApartFromReplies) {
   Exchange x;
   ASSERT_TRUE(host_.Send(FakeRequest(testing::kWithIndication), &x).ok());

@@ -24,11 +24,15 @@ constexpr VerbName kVerbs[] = {
     {ServeVerb::kPost, "post", 3},
     {ServeVerb::kAwait, "await", 1},
     {ServeVerb::kReceive, "receive", 1},
+    {ServeVerb::kReceiveRepeat, "receive-repeat", 2},
+    {ServeVerb::kReceiveUnreadable, "receive-unreadable", 1},
     {ServeVerb::kDeleteReceive, "delete-receive", 1},
     {ServeVerb::kIndication, "indication", 1},
     {ServeVerb::kKeepIndications, "keep-indications", 1},
     {ServeVerb::kReturn, "return", 1},
     {ServeVerb::kStats, "stats", 0},
+    {ServeVerb::kHoldCallback, "hold-callback", 0},
+    {ServeVerb::kHeldCodes, "held-codes", 0},
     {ServeVerb::kQuit, "quit", 0},
 };
 
@@ -66,6 +70,9 @@ Status ParseFlags(std::string_view field, ServeRequest* out) {
   }
   return Status::Ok();
 }
+
+// The most blocks one receive-repeat hands over.
+constexpr uint64_t kMostRepeats = 1000000;
 
 Status ParseTimeout(std::string_view field, std::chrono::milliseconds* out) {
   uint64_t ms = 0;
@@ -107,7 +114,13 @@ Status ParseServeRequest(std::string_view line, ServeRequest* out) {
       if (s.ok()) s = ParseBlockField(words[2], &r.block);
       break;
     case ServeVerb::kReceive:
+    case ServeVerb::kReceiveUnreadable:
       s = ParseBlockField(words[0], &r.block);
+      break;
+    case ServeVerb::kReceiveRepeat:
+      s = ParseUnsigned(words[0], 10, &r.count);
+      if (s.ok() && r.count > kMostRepeats) s = Status::InvalidArgument("more than a million blocks at once");
+      if (s.ok()) s = ParseBlockField(words[1], &r.block);
       break;
     case ServeVerb::kDeleteReceive:
       if (words[0] == "foreign") {
@@ -154,7 +167,10 @@ std::string FormatServeRequest(const ServeRequest& request) {
              BlockField(block);
     }
     case ServeVerb::kReceive:
+    case ServeVerb::kReceiveUnreadable:
       return name + " " + BlockField(block);
+    case ServeVerb::kReceiveRepeat:
+      return name + " " + std::to_string(request.count) + " " + BlockField(block);
     case ServeVerb::kDeleteReceive:
       return name + " " + (request.foreign ? std::string("foreign") : AddressField(request.address));
     case ServeVerb::kReturn:
@@ -254,5 +270,33 @@ std::string AddressField(uint64_t address) {
 Status ParseAddressField(std::string_view field, uint64_t* out) { return ParseUnsigned(field, 16, out); }
 
 Status ParseNumberField(std::string_view field, uint64_t* out) { return ParseUnsigned(field, 10, out); }
+
+std::string NumberListField(const std::vector<uint32_t>& numbers) {
+  if (numbers.empty()) return "-";
+  std::string list;
+  for (uint32_t n : numbers) {
+    if (!list.empty()) list += ',';
+    list += std::to_string(n);
+  }
+  return list;
+}
+
+Status ParseNumberListField(std::string_view field, std::vector<uint32_t>* out) {
+  out->clear();
+  if (field == "-") return Status::Ok();
+  std::vector<uint32_t> numbers;
+  for (;;) {
+    const size_t comma = field.find(',');
+    uint64_t n = 0;
+    Status s = ParseUnsigned(field.substr(0, comma), 10, &n);
+    if (!s.ok()) return s;
+    if (n > UINT32_MAX) return Status::InvalidArgument(std::to_string(n) + " is beyond 32 bits");
+    numbers.push_back(static_cast<uint32_t>(n));
+    if (comma == std::string_view::npos) break;
+    field.remove_prefix(comma + 1);
+  }
+  *out = std::move(numbers);
+  return Status::Ok();
+}
 
 }  // namespace orv::broker

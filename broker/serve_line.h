@@ -12,11 +12,15 @@
 //   post TIMEOUT_MS FLAGS BLOCK      -> CODE ID CORRELATOR RECEIVED REQUEST [# MESSAGE]
 //   await ID                         -> CODE CORRELATOR RECEIVED KEPT REQUEST CONFIRMATION [# MESSAGE]
 //   receive BLOCK                    -> 0 RESULT
+//   receive-repeat COUNT BLOCK       -> 0 ACCEPTED RESULT
+//   receive-unreadable BLOCK         -> 0 ACROSS ONPAGE NULL
 //   delete-receive ADDRESS           -> 0 RESULT
 //   indication TIMEOUT_MS            -> CODE KEPT BLOCK [# MESSAGE]
 //   keep-indications 0|1             -> 0
 //   return ADDRESS                   -> CODE RESULT [# MESSAGE]
 //   stats                            -> 0 ACCEPTED REFUSED CONFIRMATIONS TIMEOUTS UNMATCHED INDICATIONS DROPPED
+//   hold-callback                    -> CODE CALLBACKREF [# MESSAGE]
+//   held-codes                       -> 0 COUNT CODES
 //   quit                             (no answer; the program unloads and ends)
 //
 // CODE is the Status code of the host's call (0 ok, util/status.h); a
@@ -25,8 +29,24 @@
 // in the header as ProviderHost::Send does; post and await are its two steps
 // (ProviderHost::Post and Await), a posted send named by the ID post answered,
 // so that several blocks (a put sequence) are handed over before any of them
-// is confirmed; receive hands the block to
-// orv_Receive exactly as given and answers its result. A block field that is
+// is confirmed. A send posted and not yet awaited stays posted through unload:
+// a confirmation the provider hands over while it is being unloaded (an open
+// put sequence's) is what await answers afterwards; one that got none by the
+// end of the unload is answered with code 7 (timed out) at once.
+//
+// The rest are the broker's raw calls (broker/raw_calls.h). receive hands the
+// block to orv_Receive exactly as given and answers its result;
+// receive-repeat does so COUNT times (at most a million), stopping at the
+// first result that is not 0, and answers how many were accepted and the last
+// result. receive-unreadable places BLOCK (at most a page) at the end of a
+// readable page that a page without access follows and answers orv_Receive's
+// results for it, for the start of the page without access and for null.
+// hold-callback registers the serving program's holding callback (its first
+// call holds the provider's thread until the next unload begins) and answers
+// its reference, for the callBack of blocks given to receive or
+// receive-repeat; held-codes answers how many blocks it took and their return
+// codes in the order they came, in decimal, comma-separated ("-" for none),
+// also after the unload. A block field that is
 // empty is "-". ADDRESS and KEPT are a provider block's address in the serving
 // process, in hex ("0": none); delete-receive gives the address to
 // orv_DeleteReceive as it is, and "foreign" names a block of the serving
@@ -54,11 +74,15 @@ enum class ServeVerb {
   kPost,
   kAwait,
   kReceive,
+  kReceiveRepeat,
+  kReceiveUnreadable,
   kDeleteReceive,
   kIndication,
   kKeepIndications,
   kReturn,
   kStats,
+  kHoldCallback,
+  kHeldCodes,
   kQuit,
 };
 
@@ -68,9 +92,10 @@ struct ServeRequest {
   std::chrono::milliseconds timeout{0};       // send, post, indication
   bool keep = false;                          // send, post; keep-indications
   bool retryNotPosted = true;                 // send, post
-  std::vector<uint8_t> block;                 // send, post, receive
+  std::vector<uint8_t> block;                 // send, post, receive, receive-repeat, receive-unreadable
   uint64_t address = 0;                       // delete-receive, return
   uint64_t id = 0;                            // await
+  uint64_t count = 0;                         // receive-repeat
   bool foreign = false;                       // delete-receive foreign
 };
 
@@ -97,12 +122,15 @@ std::string FormatServeAnswer(const Status& status, const std::vector<std::strin
 Status ParseServeAnswer(std::string_view line, ServeAnswer* out);
 
 // The field forms: a block as hex without blanks ("-" when empty), a number in
-// decimal or (addresses) hex.
+// decimal or (addresses) hex, a list of numbers in decimal with commas ("-"
+// when empty).
 std::string BlockField(protocol::ByteView block);
 Status ParseBlockField(std::string_view field, std::vector<uint8_t>* out);
 std::string AddressField(uint64_t address);
 Status ParseAddressField(std::string_view field, uint64_t* out);
 Status ParseNumberField(std::string_view field, uint64_t* out);
+std::string NumberListField(const std::vector<uint32_t>& numbers);
+Status ParseNumberListField(std::string_view field, std::vector<uint32_t>* out);
 
 }  // namespace orv::broker
 

@@ -21,12 +21,18 @@ TEST(ServeLineTest, RequestsAndTheirLines) {
       {"post 120000 keep -", ServeVerb::kPost, nullptr},
       {"await 3", ServeVerb::kAwait, nullptr},
       {"receive 00", ServeVerb::kReceive, nullptr},
+      {"receive-repeat 2000 2c00ff", ServeVerb::kReceiveRepeat, nullptr},
+      {"receive-repeat 007 2C00", ServeVerb::kReceiveRepeat, "receive-repeat 7 2c00"},
+      {"receive-repeat 0 -", ServeVerb::kReceiveRepeat, nullptr},
+      {"receive-unreadable 2c00", ServeVerb::kReceiveUnreadable, nullptr},
       {"delete-receive 7FC370068A70", ServeVerb::kDeleteReceive, "delete-receive 7fc370068a70"},
       {"delete-receive foreign", ServeVerb::kDeleteReceive, nullptr},
       {"indication 100", ServeVerb::kIndication, nullptr},
       {"keep-indications 1", ServeVerb::kKeepIndications, nullptr},
       {"return 0", ServeVerb::kReturn, nullptr},
       {"stats", ServeVerb::kStats, nullptr},
+      {"hold-callback", ServeVerb::kHoldCallback, nullptr},
+      {"held-codes", ServeVerb::kHeldCodes, nullptr},
       {"quit", ServeVerb::kQuit, nullptr},
   };
   for (const Case& c : cases) {
@@ -42,6 +48,9 @@ TEST(ServeLineTest, RequestsAndTheirLines) {
   EXPECT_TRUE(r.keep);
   EXPECT_FALSE(r.retryNotPosted);
   EXPECT_EQ(r.block, (std::vector<uint8_t>{0x2c, 0x00, 0xff}));
+  ASSERT_TRUE(ParseServeRequest("receive-repeat 1000000 00", &r).ok());
+  EXPECT_EQ(r.count, 1000000u);
+  EXPECT_EQ(r.block, (std::vector<uint8_t>{0x00}));
   ASSERT_TRUE(ParseServeRequest("load  two  blanks ", &r).ok());
   EXPECT_EQ(r.path, " two  blanks ") << "a path is the rest of the line, as it stands";
 }
@@ -63,6 +72,12 @@ TEST(ServeLineTest, LinesThatAreNoRequest) {
       "keep-indications yes",
       "await three",
       "return 1ffffffffffffffff",  // beyond 64 bits
+      "receive-repeat 00",         // no count
+      "receive-repeat 1000001 00", // more than a million
+      "receive-repeat x 00",
+      "receive-unreadable",        // no block
+      "hold-callback 1",           // a word too many
+      "held-codes -",
   };
   for (const char* line : lines) {
     ServeRequest r;
@@ -104,6 +119,19 @@ TEST(ServeLineTest, FieldForms) {
   uint64_t v = 0;
   ASSERT_TRUE(ParseAddressField("7fc370068a70", &v).ok());
   EXPECT_EQ(v, 0x7fc370068a70u);
+
+  EXPECT_EQ(NumberListField({}), "-");
+  EXPECT_EQ(NumberListField({0, 17, 4294967295u}), "0,17,4294967295");
+  std::vector<uint32_t> list{9};
+  ASSERT_TRUE(ParseNumberListField("-", &list).ok());
+  EXPECT_TRUE(list.empty());
+  ASSERT_TRUE(ParseNumberListField("0,17,4294967295", &list).ok());
+  EXPECT_EQ(list, (std::vector<uint32_t>{0, 17, 4294967295u}));
+  for (const char* bad : {"", "1,", ",1", "1,,2", "4294967296", "1;2", "-1"}) {
+    list = {9};
+    EXPECT_FALSE(ParseNumberListField(bad, &list).ok()) << "'" << bad << "'";
+    EXPECT_EQ(list, std::vector<uint32_t>{}) << "'" << bad << "': nothing half-read";
+  }
 }
 
 }  // namespace

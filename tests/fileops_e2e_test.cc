@@ -8,10 +8,9 @@
 #include <sys/stat.h>
 
 #include <chrono>
-#include <future>
-#include <thread>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -32,6 +31,12 @@ namespace f = protocol::layout::file;
 namespace x = protocol::layout::exec;
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+
+// What the host file `path` holds; empty when it cannot be read.
+std::string ReadWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 // Group 1 "Office": PC-A (FS1), PC-B (FS2), PC-C (fs1, the primary under
 // another spelling), PC-D (no agent for its operating system), PC-E (FS2, its
@@ -70,9 +75,14 @@ class FileOpsE2eTest : public LandscapeTest {
     copy_.Write("console.json", kConsole);
     copy_.Write("fileservers/FS1/SYS/PUBLIC/README.TXT", "on the primary\n");
     copy_.Write("fileservers/FS2/SYS/PUBLIC/README.TXT", "on the second server\n");
+    // EXIT5.EXE records its arguments in ran.txt and ends with status 5: a
+    // script here, under Wine a Windows program doing the same.
+    const std::string exit5 = UnderWine() ? ReadWhole(WindowsBuildDir() + "/bin/record_and_exit.exe")
+                                          : "#!/bin/sh\necho \"$@\" > ran.txt\nexit 5\n";
+    EXPECT_FALSE(exit5.empty()) << "record_and_exit.exe of the Windows build";
     for (const char* system : {"pca", "pcb", "pcc", "pcd", "pce"}) {
       copy_.Write(std::string("systems/") + system + "/c/DATA/REPORT.TXT", "quarterly figures\n");
-      copy_.Write(std::string("systems/") + system + "/c/TOOLS/EXIT5.EXE", "#!/bin/sh\necho \"$@\" > ran.txt\nexit 5\n");
+      copy_.Write(std::string("systems/") + system + "/c/TOOLS/EXIT5.EXE", exit5);
     }
     LandscapeOptions o;
     o.landscape = copy_.dir();
@@ -122,9 +132,6 @@ class FileOpsE2eTest : public LandscapeTest {
 
   mutable LandscapeCopy copy_;
 };
-
-// Why a case does not run under Wine.
-constexpr const char* kOneMachine = "under Wine the managed systems are one machine";
 
 protocol::ByteView Sub(const std::vector<uint8_t>& block) {
   const uint32_t headerLen = protocol::hdr::kHeaderLen.GetOr(protocol::ByteView(block.data(), block.size()));
@@ -186,10 +193,7 @@ TEST_F(FileOpsE2eTest, QueryDeleteAndInformation) {
     ASSERT_GT(len, 0u) << i;
     pos += len;
   }
-  // Under Wine the folder also holds the other systems' files (one machine).
-  if (host_.inProcess()) {
-    EXPECT_EQ(listed.size(), 1u);
-  }
+  EXPECT_EQ(listed.size(), 1u);
   EXPECT_EQ(listed[u"REPORT.TXT"], 18u);
 
   EXPECT_EQ(f::kResultReturnCode.GetOr(Sub(Send(protocol::FileDeleteRequest(a, "C:\\DATA\\REPORT.TXT")))), 0u);
@@ -205,11 +209,15 @@ TEST_F(FileOpsE2eTest, QueryDeleteAndInformation) {
 class FileOpsTimeoutE2eTest : public FileOpsE2eTest {
  protected:
   const char* TimeoutDword() const override { return "00000005"; }
+  void SetUp() override {
+    FileOpsE2eTest::SetUp();
+    // The agents that must answer do so well within the time-out, also where
+    // each system's Wine would otherwise start with its agent.
+    if (!HasFatalFailure()) landscape_->StartSystems();
+  }
 };
 
 TEST_F(FileOpsTimeoutE2eTest, RemoteExecutionOnAGroup) {
-  if (!host_.inProcess())
-    GTEST_SKIP() << kOneMachine << ": PC-E's system needs file servers of its own, and EXIT5.EXE is a shell script";
   ASSERT_TRUE(Discover());
   protocol::TargetDescriptor targets;
   targets.groupIDs = {1};
@@ -247,8 +255,6 @@ TEST_F(FileOpsE2eTest, AnsweredAtOnce) {
 }
 
 TEST_F(FileOpsE2eTest, UnloadingConfirmsATransactionInFlight) {
-  if (!host_.inProcess())
-    GTEST_SKIP() << kOneMachine << ": PC-E's agent, which must never answer, reaches the servers there";
   ASSERT_TRUE(Discover());
   // PC-E's agent never answers: the transaction waits for its time-out when the
   // broker stops waiting and unloads the provider.
@@ -258,10 +264,13 @@ TEST_F(FileOpsE2eTest, UnloadingConfirmsATransactionInFlight) {
   EXPECT_EQ(host_.Send(protocol::DirectoryAddRequest(SystemId("PC-E"), "C:\\X").Finish(), options, &ex).code(),
             Status::kTimedOut);
   // The host stops taking blocks for itself when it unloads: the confirmation
-  // (43, no answer), coming during the unload, reaches the broker as an orphan.
+  // (43, no answer), coming during the unload, reaches the broker as an orphan
+  // (counted where the broker is this process).
   const uint64_t orphans = broker::CallbackRouter::Instance().orphans();
   host_.Unload();
-  EXPECT_EQ(broker::CallbackRouter::Instance().orphans(), orphans + 1);
+  if (host_.inProcess()) {
+    EXPECT_EQ(broker::CallbackRouter::Instance().orphans(), orphans + 1);
+  }
   EXPECT_FALSE(fs::exists(landscape_->HostPath("\\\\FS2\\SYS\\FILEOPS\\TRAN\\00000005.Q00")));
 }
 
@@ -278,10 +287,7 @@ class PutGetE2eTest : public FileOpsE2eTest {
     fs::create_directories(fs::path(host).parent_path());
     std::ofstream(host, std::ios::binary) << bytes;
   }
-  std::string ReadHost(const std::string& host) const {
-    std::ifstream in(host, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
+  static std::string ReadHost(const std::string& host) { return ReadWhole(host); }
   // The names in a server's data-file directory.
   std::vector<std::string> DataFiles(const std::string& server) const {
     std::vector<std::string> names;
@@ -312,20 +318,6 @@ class PutGetE2eTest : public FileOpsE2eTest {
   std::vector<uint8_t> Confirmation(SuiteBroker::Posted* posted) {
     broker::Exchange ex;
     return host_.Await(posted, &ex).ok() ? ex.confirmation : std::vector<uint8_t>();
-  }
-  // Sends a request whose confirmation comes later, on a thread of its own, and
-  // returns once the provider has taken it (in this process only: the thread
-  // waits while the test goes on with the provider).
-  std::future<std::vector<uint8_t>> SendLater(const protocol::BlockBuilder& request) {
-    const uint64_t accepted = host_.stats().accepted;
-    auto future = std::async(std::launch::async, [this, block = request.Finish()] {
-      broker::SendOptions options;
-      options.timeout = 120s;
-      broker::Exchange ex;
-      return host_.Send(block, options, &ex).ok() ? ex.confirmation : std::vector<uint8_t>();
-    });
-    for (int i = 0; i < 5000 && host_.stats().accepted == accepted; ++i) std::this_thread::sleep_for(1ms);
-    return future;
   }
   static std::vector<std::pair<uint32_t, uint32_t>> PutResponses(const std::vector<uint8_t>& c) {
     std::vector<std::pair<uint32_t, uint32_t>> out;
@@ -451,15 +443,12 @@ TEST_F(PutGetE2eTest, GetFromThreeSystemsAndAMissingSingle) {
 }
 
 TEST_F(PutGetE2eTest, UnloadingConfirmsAnOpenSequence) {
-  if (!host_.inProcess())
-    GTEST_SKIP() << "the confirmation that comes during the unload is awaited by a second broker thread, in this "
-                    "process only";
   ASSERT_TRUE(Discover());
   PlaceDataFile("ONE.TXT", "one\n");
   EXPECT_EQ(f::kPutHandle.GetOr(Sub(Send(protocol::FilePutBeginRequest(Systems({SystemId("PC-A")}))))), 1u);
-  auto block = SendLater(protocol::FilePutRequest(Put(1, {}, "ONE.TXT", "C:\\DATA\\ONE.TXT")));
-  host_.Unload();
-  const std::vector<uint8_t> c = block.get();
+  SuiteBroker::Posted put = Post(protocol::FilePutRequest(Put(1, {}, "ONE.TXT", "C:\\DATA\\ONE.TXT")));
+  host_.Unload();  // the sequence has no end: the unload confirms the put, still awaited
+  const std::vector<uint8_t> c = Confirmation(&put);
   ASSERT_FALSE(c.empty());
   EXPECT_EQ(HeaderCode(c), protocol::ORV_PUT_END_MISSING);
   EXPECT_FALSE(fs::exists(SystemFile("pca", "DATA/ONE.TXT")));  // never sent

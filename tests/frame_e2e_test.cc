@@ -2,22 +2,16 @@
 // thread's fallback reply, the callback contract, the checks on received blocks,
 // the dispatch of unsupported commands and the event log over a whole load.
 #include <gtest/gtest.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <atomic>
 #include <chrono>
-#include <mutex>
-#include <thread>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "protocol/provider_exports.h"
-#include "platform/module.h"
 #include "protocol/block.h"
 #include "protocol/builder.h"
 #include "protocol/ids.h"
@@ -43,10 +37,6 @@ std::vector<std::string> Lines(const std::string& text) {
 
 class FrameE2eTest : public LandscapeTest {
  protected:
-  // orv_Receive of the library in this process.
-  OrvReceiveFn Receive() {
-    return reinterpret_cast<OrvReceiveFn>(platform::GetProcAddress(host_.host().module(), kOrdinalReceive));
-  }
   // Sends a block the provider must not confirm; true when no confirmation came.
   bool NotConfirmed(const std::vector<uint8_t>& request) {
     broker::Exchange x;
@@ -98,40 +88,24 @@ TEST_F(FrameE2eTest, AKeptBlockIsFreedOnceAndForeignPointersAreLeftAlone) {
 // the provider's own state to the end (the language "en|US" is accepted with 0)
 // or not at all; detach never leaves a handler without its strings.
 TEST_F(FrameE2eTest, RequestsQueuedAtUnloadAreAnsweredRightOrNotAtAll) {
-  static std::mutex mu;
-  static std::vector<uint32_t> codes;
-  static std::atomic<bool> unloading{false};
-  if (!host_.inProcess()) GTEST_SKIP() << "the callback that holds the provider is this process's own";
-  codes.clear();
-  unloading = false;
-  auto registerCallback = reinterpret_cast<OrvRegisterCallbackFn>(
-      platform::GetProcAddress(host_.host().module(), kOrdinalRegisterCallback));
-  ASSERT_NE(registerCallback, nullptr);
-  // The first confirmation holds the main thread until the unload has begun, so
-  // that the others are handled while the library is being detached.
-  const uint32_t ref = registerCallback([](void* block) -> int32_t {
-    bool first;
-    {
-      std::lock_guard<std::mutex> lock(mu);
-      first = codes.empty();
-      codes.push_back(protocol::hdr::kReturnCode.GetOr(ByteView(block, protocol::kHeaderSize)));
-    }
-    if (first) {
-      for (int i = 0; i < 500 && !unloading; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return 0;
-  });
+  // The first of these requests is also the provider's first: its
+  // initialisation (libraries loaded, threads started) is over before the
+  // first orv_Receive returns, so the unload never waits for an
+  // initialisation that waits for the loader lock the detach holds.
+  // The broker's holding callback: its first confirmation holds the main thread
+  // until the unload has begun, so that the others are handled while the
+  // library is being detached.
+  const uint32_t ref = host_.RegisterHoldingCallback();
+  ASSERT_NE(ref, 0u);
   protocol::BlockBuilder b = protocol::SetResponseLanguageRequest(u"en|US");
   b.header().callBack = ref;
-  std::vector<uint8_t> request = b.Finish();
-  constexpr int kQueued = 2000;
-  for (int i = 0; i < kQueued; ++i) ASSERT_EQ(Receive()(request.data()), 0u);
-  unloading = true;
+  const std::vector<uint8_t> request = b.Finish();
+  constexpr uint64_t kQueued = 2000;
+  ASSERT_EQ(host_.ReceiveRepeatedly(request, kQueued), kQueued);
   host_.Unload();  // detach while the others still wait in the main thread's queue
-  std::lock_guard<std::mutex> lock(mu);
+  const std::vector<uint32_t> codes = host_.HeldCodes();
   EXPECT_GT(codes.size(), 1u);
-  EXPECT_LE(codes.size(), static_cast<size_t>(kQueued));
+  EXPECT_LE(codes.size(), kQueued);
   for (uint32_t code : codes) ASSERT_EQ(code, protocol::ORV_SUCCESS);
 }
 
@@ -176,20 +150,17 @@ TEST_F(FrameE2eTest, ReceiveRefusesInconsistentHeadersWithoutPosting) {
 }
 
 TEST_F(FrameE2eTest, ReceiveOfAnUnreadableBlockAnswersOne) {
-  if (!host_.inProcess()) GTEST_SKIP() << "the unreadable page is made in this process";
-  const long page = sysconf(_SC_PAGESIZE);
-  void* mem = mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  ASSERT_NE(mem, MAP_FAILED);
-  ASSERT_EQ(mprotect(static_cast<char*>(mem) + page, page, PROT_NONE), 0);
-  // A header at the end of the readable page whose overallLen reaches into the next one.
-  auto* block = static_cast<uint8_t*>(mem) + page - 64;
-  std::vector<uint8_t> request = protocol::GetSupportedLanguagesRequest().Finish();
-  std::memcpy(block, request.data(), 44);
-  protocol::hdr::kOverallLen.Put(protocol::MutableByteView(block, 44), 200);
-  EXPECT_EQ(Receive()(block), static_cast<uint32_t>(ORV_RECEIVE_EXCEPTION));
-  EXPECT_EQ(Receive()(static_cast<uint8_t*>(mem) + page), static_cast<uint32_t>(ORV_RECEIVE_EXCEPTION));
-  EXPECT_EQ(Receive()(nullptr), static_cast<uint32_t>(ORV_RECEIVE_EXCEPTION));
-  munmap(mem, 2 * page);
+  // A header at the end of a readable page whose overallLen reaches into the
+  // next page, which cannot be read; then that page's start, and null.
+  std::vector<uint8_t> header = protocol::GetSupportedLanguagesRequest().Finish();
+  header.resize(protocol::kHeaderSize);
+  protocol::hdr::kOverallLen.Put(protocol::MutableByteView(header.data(), header.size()), 200);
+  broker::UnreadableReceives r;
+  const Status s = host_.ReceiveUnreadable(header, &r);
+  ASSERT_TRUE(s.ok()) << s.ToString();
+  EXPECT_EQ(r.acrossPages, static_cast<uint32_t>(ORV_RECEIVE_EXCEPTION));
+  EXPECT_EQ(r.onPage, static_cast<uint32_t>(ORV_RECEIVE_EXCEPTION));
+  EXPECT_EQ(r.null, static_cast<uint32_t>(ORV_RECEIVE_EXCEPTION));
 }
 
 TEST_F(FrameE2eTest, LanguageListHasItsFixedPartWithoutASubfunctionBlock) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "platform/paths.h"
 #include "protocol/block.h"
@@ -26,6 +27,15 @@ std::string ReadFile(const std::string& path) {
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+// The managed systems' folders of `prefix` that are Wine prefixes.
+std::vector<std::string> WineSystems(const std::string& prefix) {
+  std::vector<std::string> systems;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(prefix + "/systems", ec))
+    if (fs::exists(entry.path() / "system.reg")) systems.push_back(entry.path().string());
+  return systems;
 }
 
 }  // namespace
@@ -114,12 +124,18 @@ Status Landscape::Make(const LandscapeOptions& options, std::unique_ptr<Landscap
 
 Landscape::~Landscape() {
   if (wine_) {
-    // Wine's server for this prefix, and every program still running in it
-    // (agents waiting for work), end before the folder goes.
+    // Wine's servers for this prefix and for each managed system's, and every
+    // program still running in them (agents waiting for work), end before the
+    // folder goes.
+    std::string command;
+    std::vector<std::string> prefixes = WineSystems(prefix_);
+    prefixes.insert(prefixes.begin(), prefix_);
+    for (const std::string& p : prefixes)
+      command += "WINEPREFIX=" + ShellQuote(p) + " wineserver -k >/dev/null 2>&1; ";
+    for (const std::string& p : prefixes)
+      command += "WINEPREFIX=" + ShellQuote(p) + " wineserver -w >/dev/null 2>&1; ";
     std::string ignored;
-    RunCommand("WINEPREFIX=" + ShellQuote(prefix_) + " wineserver -k >/dev/null 2>&1; WINEPREFIX=" +
-                   ShellQuote(prefix_) + " wineserver -w >/dev/null 2>&1",
-               &ignored);
+    RunCommand(command, &ignored);
   }
   if (setPrefix_) {
     if (oldPrefix_) setenv("ORV_PREFIX", oldPrefix_->c_str(), 1);
@@ -128,6 +144,15 @@ Landscape::~Landscape() {
   if (!root_.path().empty() && EnvOr("ORV_E2E_KEEP", "") == "1")
     std::fprintf(stderr, "landscape kept in %s\n", root_.Release().c_str());
   // Otherwise root_ removes the folder (or keeps it with ORV_KEEP_TEMP=1).
+}
+
+void Landscape::StartSystems() const {
+  if (!wine_) return;
+  std::string command;
+  for (const std::string& system : WineSystems(prefix_))
+    command += ShellQuote(system + "/start") + " 'C:\\windows\\system32\\hostname.exe' >/dev/null 2>&1 & ";
+  std::string ignored;
+  RunCommand(command + "wait", &ignored);
 }
 
 std::string Landscape::HostPath(const std::string& windowsPath) const { return platform::ToHostPath(windowsPath); }
@@ -168,7 +193,6 @@ std::string Landscape::ProgramPath(const std::string& hostPath) const {
 }
 
 std::string Landscape::SystemPath(const std::string& system, const std::string& windowsPath) const {
-  if (wine_) return HostPath(windowsPath);
   return platform::ToHostPathIn(prefix_ + "/systems/" + system, windowsPath);
 }
 

@@ -20,8 +20,8 @@
 // Under Wine (ORV_E2E_WINE=1, which CTest sets for the suites labelled "wine"),
 // the landscape is a Wine prefix made by `scripts/landscape --wine` from the
 // Windows build in ORV_WINDOWS_BUILD_DIR, and its programs are that build's,
-// run under Wine (ProgramCommand). The managed systems are then the one machine
-// Wine plays: SystemPath names the same file for every system.
+// run under Wine (ProgramCommand). Each managed system is then a Wine prefix of
+// its own in systems/, where the console starts its agents (docs/windows.md).
 #ifndef ORV_TESTS_LANDSCAPE_FIXTURE_H_
 #define ORV_TESTS_LANDSCAPE_FIXTURE_H_
 
@@ -80,8 +80,14 @@ class Landscape {
   // The prefix as its programs name it (--prefix).
   std::string ProgramPrefix() const { return ProgramPath(prefix_); }
   // The host path of `windowsPath` on the managed system `system` (a prefix
-  // of its own in systems/, or under Wine this machine).
+  // of its own in systems/, under Wine a Wine prefix).
   std::string SystemPath(const std::string& system, const std::string& windowsPath) const;
+  // Under Wine, starts each managed system's Wine server and services ahead,
+  // side by side, and waits for them: they otherwise start with the system's
+  // first agent, seconds on a loaded machine, which a short "FileOps Timeout"
+  // may not allow. They stay up 30 s after their last program. Does nothing
+  // on POSIX.
+  void StartSystems() const;
   // The provider library as scripts/landscape installed it (its last line).
   const std::string& providerPath() const { return providerPath_; }
   // The host path of a Windows path on this prefix's drives.

@@ -582,8 +582,6 @@ class OrvbrokerTransferE2eTest : public OrvbrokerDiscoveryE2eTest {
 };
 
 TEST_F(OrvbrokerTransferE2eTest, PutOneFileBehindBothServers) {
-  if (landscape_->wine())
-    GTEST_SKIP() << "under Wine the managed systems are one machine: the second copy finds the first read-only";
   const std::string notes = Local("notes.txt", "from the broker\n");
   const std::string targets = System("ADMIN-PC") + " " + System("PC-GARCIA");
   nlohmann::json j = RunJson("put " + targets + " --attributes ra --time 2026-01-02T03:04:05.006+0100 " +
@@ -654,12 +652,10 @@ TEST_F(OrvbrokerTransferE2eTest, PutSequenceAndTheSystemsThatCouldNotTakeIt) {
 }
 
 TEST_F(OrvbrokerTransferE2eTest, GetFromSystemsBehindBothServers) {
-  if (landscape_->wine())
-    GTEST_SKIP() << "under Wine the managed systems are one machine: no file differs between them";
   const std::string to = local_.File("fetched");
   std::filesystem::create_directories(to);
   const std::string args =
-      "get " + System("ADMIN-PC") + " " + System("PC-GARCIA") + " " + System("PC-NOVAK") + " --to " + ShellQuote(to);
+      "get " + System("ADMIN-PC") + " " + System("PC-GARCIA") + " " + System("PC-NOVAK") + " --to " + Arg(to);
   nlohmann::json j = RunJson(args + " 'C:\\TOOLS\\HELLO.EXE'", 1);  // PC-NOVAK does not answer
   EXPECT_EQ(j["returnCode"], 0);
   EXPECT_EQ(j["source"], "C:\\TOOLS\\HELLO.EXE");
@@ -670,7 +666,7 @@ TEST_F(OrvbrokerTransferE2eTest, GetFromSystemsBehindBothServers) {
     SCOPED_TRACE(pc);
     const nlohmann::json& sys = systems[pc];
     EXPECT_EQ(sys["returnCode"], 0);
-    EXPECT_EQ(sys["savedAs"], to + "/" + pc);
+    EXPECT_EQ(sys["savedAs"], landscape_->ProgramPath(to + "/" + pc));
     const std::string copy = Read(to + "/" + pc);
     EXPECT_EQ(copy, Read(OnSystem(pc, "TOOLS/HELLO.EXE")));
     EXPECT_NE(copy.find(std::string("Hello from ") + pc), std::string::npos) << copy;
@@ -684,12 +680,12 @@ TEST_F(OrvbrokerTransferE2eTest, GetFromSystemsBehindBothServers) {
 
   // A file only one of them has: the other answers 21.
   std::string out;
-  EXPECT_EQ(Run("get " + System("ADMIN-PC") + " " + System("PC-GARCIA") + " --to " + ShellQuote(to) +
+  EXPECT_EQ(Run("get " + System("ADMIN-PC") + " " + System("PC-GARCIA") + " --to " + Arg(to) +
                     " 'C:\\DATA\\REPORT.TXT'",
                 &out),
             1);
   EXPECT_NE(out.find("\"ADMIN-PC\": returnCode 0 (Success), 47 bytes, "), std::string::npos) << out;
-  EXPECT_NE(out.find(", saved as " + to + "/ADMIN-PC\n"), std::string::npos) << out;
+  EXPECT_NE(out.find(", saved as " + landscape_->ProgramPath(to + "/ADMIN-PC") + "\n"), std::string::npos) << out;
   EXPECT_NE(out.find("\"PC-GARCIA\": returnCode 21 (File does not exist)\n"), std::string::npos) << out;
   EXPECT_EQ(Read(to + "/ADMIN-PC"), Read(OnSystem("ADMIN-PC", "DATA/REPORT.TXT")));
 }

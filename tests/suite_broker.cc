@@ -200,6 +200,13 @@ Status SuiteBroker::Load(const std::string& path) {
   const std::string command = landscape_->ProgramCommand("orvbroker") + " --prefix " +
                               ShellQuote(landscape_->ProgramPrefix()) + " serve --output " +
                               ShellQuote(landscape_->ProgramPath(outputFile_));
+  {
+    std::lock_guard<std::mutex> lock(afterMu_);
+    awaited_.clear();
+    afterUnload_.clear();
+    holding_ = false;
+    heldCodes_.clear();
+  }
   Status s = ServeProcess::Start(command, &serve_);
   if (!s.ok()) return s;
   broker::ServeAnswer a;
@@ -214,11 +221,39 @@ Status SuiteBroker::Load(const std::string& path) {
 }
 
 void SuiteBroker::Unload() {
+  broker::HoldingCallback::Release();  // the serving program's unload does the same
   host_.Unload();
   if (!serve_) return;
   broker::ServeAnswer a;
   const Status s = Ask({.verb = broker::ServeVerb::kUnload}, milliseconds(0), &a);
   EXPECT_TRUE(s.ok()) << "unloading under Wine: " << s.ToString();
+  // What the serving program knows after its unload is taken before it ends:
+  // the answers of the sends still awaited (at once now), the holding
+  // callback's codes.
+  std::set<uint64_t> awaited;
+  bool holding = false;
+  {
+    std::lock_guard<std::mutex> lock(afterMu_);
+    awaited.swap(awaited_);
+    holding = holding_;
+  }
+  for (uint64_t id : awaited) {
+    Answered got;
+    got.status = Ask({.verb = broker::ServeVerb::kAwait, .id = id}, milliseconds(0), &got.answer);
+    std::lock_guard<std::mutex> lock(afterMu_);
+    afterUnload_[id] = std::move(got);
+  }
+  if (holding) {
+    broker::ServeAnswer h;
+    const Status hs = Ask({.verb = broker::ServeVerb::kHeldCodes}, milliseconds(0), &h);
+    EXPECT_TRUE(hs.ok()) << "the holding callback's codes: " << hs.ToString();
+    std::vector<uint32_t> codes;
+    if (h.fields.size() > 1) {
+      EXPECT_TRUE(broker::ParseNumberListField(h.fields[1], &codes).ok()) << h.fields[1];
+    }
+    std::lock_guard<std::mutex> lock(afterMu_);
+    heldCodes_ = std::move(codes);
+  }
   std::lock_guard<std::mutex> lock(serveMu_);
   serve_.reset();
   handle_ = callbackRef_ = 0;
@@ -251,11 +286,27 @@ Status SuiteBroker::Post(const std::vector<uint8_t>& request, const broker::Send
   const Status s = Ask(BlockRequest(broker::ServeVerb::kPost, request, options), options.timeout, &a);
   out->remote = NumberField(a, 0);
   out->wait = options.timeout;
+  if (s.ok()) {
+    std::lock_guard<std::mutex> lock(afterMu_);
+    awaited_.insert(out->remote);
+  }
   return s;
 }
 
 Status SuiteBroker::Await(Posted* posted, broker::Exchange* out) {
   if (inProcess()) return host_.Await(&posted->local, out);
+  {
+    std::lock_guard<std::mutex> lock(afterMu_);
+    awaited_.erase(posted->remote);
+    auto it = afterUnload_.find(posted->remote);
+    if (it != afterUnload_.end()) {
+      const Answered got = std::move(it->second);
+      afterUnload_.erase(it);
+      posted->remote = 0;
+      ReadExchange(got.answer, out);
+      return got.status;
+    }
+  }
   broker::ServeAnswer a;
   const Status s = Ask({.verb = broker::ServeVerb::kAwait, .id = posted->remote}, posted->wait, &a);
   posted->remote = 0;
@@ -329,6 +380,64 @@ uint32_t SuiteBroker::DeleteForeign() {
   if (!inProcess()) return AskForResult({.verb = broker::ServeVerb::kDeleteReceive, .foreign = true});
   static uint8_t foreign[64] = {};  // a block the provider never handed out
   return Export<OrvDeleteReceiveFn>(host_, kOrdinalDeleteReceive)(foreign);
+}
+
+uint64_t SuiteBroker::ReceiveRepeatedly(const std::vector<uint8_t>& block, uint64_t times) {
+  uint64_t accepted = 0;
+  if (inProcess()) {
+    uint32_t last = 0;
+    const Status s =
+        broker::ReceiveRepeatedly(host_, protocol::ByteView(block.data(), block.size()), times, &accepted, &last);
+    EXPECT_TRUE(s.ok()) << s.ToString();
+    return accepted;
+  }
+  broker::ServeAnswer a;
+  const Status s = Ask({.verb = broker::ServeVerb::kReceiveRepeat, .block = block, .count = times}, milliseconds(0), &a);
+  EXPECT_TRUE(s.ok()) << s.ToString();
+  return NumberField(a, 0);
+}
+
+Status SuiteBroker::ReceiveUnreadable(const std::vector<uint8_t>& block, broker::UnreadableReceives* out) {
+  if (inProcess()) return broker::ReceiveUnreadable(host_, protocol::ByteView(block.data(), block.size()), out);
+  broker::ServeAnswer a;
+  const Status s = Ask({.verb = broker::ServeVerb::kReceiveUnreadable, .block = block}, milliseconds(0), &a);
+  out->acrossPages = static_cast<uint32_t>(NumberField(a, 0));
+  out->onPage = static_cast<uint32_t>(NumberField(a, 1));
+  out->null = static_cast<uint32_t>(NumberField(a, 2));
+  return s;
+}
+
+uint32_t SuiteBroker::RegisterHoldingCallback() {
+  uint32_t ref = 0;
+  if (inProcess()) {
+    const Status s = broker::HoldingCallback::Register(host_, &ref);
+    EXPECT_TRUE(s.ok()) << s.ToString();
+    return ref;
+  }
+  broker::ServeAnswer a;
+  const Status s = Ask({.verb = broker::ServeVerb::kHoldCallback}, milliseconds(0), &a);
+  EXPECT_TRUE(s.ok()) << s.ToString();
+  if (!s.ok()) return 0;
+  std::lock_guard<std::mutex> lock(afterMu_);
+  holding_ = true;
+  heldCodes_.clear();
+  return static_cast<uint32_t>(NumberField(a, 0));
+}
+
+std::vector<uint32_t> SuiteBroker::HeldCodes() {
+  if (inProcess()) return broker::HoldingCallback::Codes();
+  if (!loaded()) {
+    std::lock_guard<std::mutex> lock(afterMu_);
+    return heldCodes_;
+  }
+  broker::ServeAnswer a;
+  const Status s = Ask({.verb = broker::ServeVerb::kHeldCodes}, milliseconds(0), &a);
+  EXPECT_TRUE(s.ok()) << s.ToString();
+  std::vector<uint32_t> codes;
+  if (a.fields.size() > 1) {
+    EXPECT_TRUE(broker::ParseNumberListField(a.fields[1], &codes).ok()) << a.fields[1];
+  }
+  return codes;
 }
 
 namespace {

@@ -6,11 +6,14 @@
 // provider, every call after it is one request line and one answer line, and
 // Unload ends the program. The suites stay one set of sources for both.
 //
-// The calls mirror ProviderHost's. A kept block's address (Exchange::kept,
-// Indication::kept) is then the serving program's, good only for ReturnKept and
-// DeleteReceive; what only works in this process (the library's exports
-// themselves, a callback of the test's own) is in host(), asked for when
-// inProcess().
+// The calls mirror ProviderHost's, and the broker's raw calls
+// (broker/raw_calls.h) are made in the broker's process either way. A kept
+// block's address (Exchange::kept, Indication::kept) is then the serving
+// program's, good only for ReturnKept and DeleteReceive; what only works in
+// this process (the library's exports themselves) is in host(), asked for when
+// inProcess(). What a test asks after Unload (the answers of sends posted
+// before it, the holding callback's codes) is fetched from the serving program
+// before it ends.
 //
 // One call at a time goes to the serving program: calls from several threads
 // wait for each other there.
@@ -19,12 +22,15 @@
 
 #include <chrono>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "broker/provider_host.h"
+#include "broker/raw_calls.h"
 #include "broker/serve_line.h"
 #include "util/status.h"
 
@@ -61,7 +67,9 @@ class SuiteBroker {
   }
   // Send in two steps, as ProviderHost::Post and Await: blocks posted one
   // after the other reach the provider in that order, and each is awaited
-  // later (a put sequence, whose blocks are confirmed after its end).
+  // later (a put sequence, whose blocks are confirmed after its end). A send
+  // posted before Unload may be awaited after it: what the provider confirmed
+  // while it was being unloaded (an open put sequence), or TimedOut.
   struct Posted {
     broker::PendingSend local;  // in this process
     uint64_t remote = 0;        // the serving program's ID
@@ -81,6 +89,19 @@ class SuiteBroker {
   uint32_t Receive(const std::vector<uint8_t>& block);
   uint32_t DeleteReceive(const void* block);
   uint32_t DeleteForeign();
+  // Receive `times` times over, stopping at the first answer that is not 0:
+  // how many it accepted.
+  uint64_t ReceiveRepeatedly(const std::vector<uint8_t>& block, uint64_t times);
+  // orv_Receive of `block` placed to end where a page without access begins,
+  // of that page's start, and of null (broker::ReceiveUnreadable).
+  Status ReceiveUnreadable(const std::vector<uint8_t>& block, broker::UnreadableReceives* out);
+
+  // The broker's holding callback (broker::HoldingCallback), registered with
+  // the provider: its reference for callBack, 0 when that failed. Its first
+  // call holds the provider's thread until Unload begins. HeldCodes: the
+  // return codes of the blocks it took, in order, also after Unload.
+  uint32_t RegisterHoldingCallback();
+  std::vector<uint32_t> HeldCodes();
 
   // What the provider prints on its standard output from BeginOutput until
   // EndOutput.
@@ -103,6 +124,17 @@ class SuiteBroker {
   size_t outputMark_ = 0;    // BeginOutput's end of that file
   uint32_t handle_ = 0;
   uint32_t callbackRef_ = 0;
+
+  // What the serving program answers after its unload, taken before it ends.
+  struct Answered {
+    Status status;
+    broker::ServeAnswer answer;
+  };
+  std::mutex afterMu_;
+  std::set<uint64_t> awaited_;                  // posted sends not yet awaited
+  std::map<uint64_t, Answered> afterUnload_;   // their answers once unloaded
+  bool holding_ = false;                        // the holding callback is registered
+  std::vector<uint32_t> heldCodes_;             // its codes once unloaded
 };
 
 }  // namespace orv::e2e

@@ -9,8 +9,10 @@
 //   0x80000003  answered twice
 //   0x80000004  orv_Receive answers 2 (not posted) every time
 //   0x80000005  held until FakeReleaseHeld(), then answered
+//   0x80000006  answered in the library's detach, once its workers have ended
 //
-// FakeRefuseNext(n) makes the next n calls of orv_Receive answer 2.
+// orv_Receive answers 1 for a block it cannot read (the memory probe), and
+// FakeRefuseNext(n) makes the next n calls of it answer 2.
 // FakeOutstandingBlocks() counts the blocks this library handed out that were
 // kept and not yet returned through orv_DeleteReceive (information blocks
 // included); FakeUnknownCallbacks() counts blocks whose callBack named no
@@ -28,6 +30,7 @@
 #include "protocol/provider_exports.h"
 #include "platform/callback.h"
 #include "platform/export.h"
+#include "platform/memory.h"
 #include "platform/module.h"
 #include "platform/thread.h"
 #include "protocol/block.h"
@@ -43,17 +46,24 @@ constexpr uint32_t kWithIndication = 0x80000002;
 constexpr uint32_t kTwice = 0x80000003;
 constexpr uint32_t kNeverPosted = 0x80000004;
 constexpr uint32_t kHeld = 0x80000005;
+constexpr uint32_t kAtDetach = 0x80000006;
 
 class Worker {
  public:
   // The thread starts with the first request, not in the library's attach: on
   // Windows a thread started under the loader lock runs only once the load
-  // returned, and a library freed before it ran could not join it. It is a
-  // platform thread, whose join in the library's detach does not wait for the
-  // thread's end (which needs the loader lock the detach holds).
+  // returned, and a library freed before it ran could not join it. The start
+  // returns once the thread runs (its own start needs the loader lock too: a
+  // detach right after the first request would wait for a thread that waits for
+  // the detach). It is a platform thread, whose join in the library's detach
+  // does not wait for the thread's end (which needs the loader lock the detach
+  // holds).
   void StartOnce() {
     std::lock_guard<std::mutex> lock(startMu_);
-    if (!thread_) (void)orv::platform::Thread::Start(0, [this] { Run(); }, &thread_);
+    if (thread_) return;
+    if (!orv::platform::Thread::Start(0, [this] { Run(); }, &thread_).ok()) return;
+    std::unique_lock<std::mutex> lock2(mu_);
+    runningCv_.wait(lock2, [&] { return running_; });
   }
   void Stop() {
     {
@@ -87,6 +97,8 @@ class Worker {
   };
   std::deque<Item> queue_;
   bool stop_ = false;
+  bool running_ = false;  // the thread has begun its body
+  std::condition_variable runningCv_;
 };
 
 struct Fake {
@@ -98,6 +110,7 @@ struct Fake {
   std::atomic<int> unknownCallbacks{0};
   std::mutex heldMu;
   std::vector<std::vector<uint8_t>> held;
+  std::vector<std::vector<uint8_t>> atDetach;  // guarded by heldMu
   size_t* reportAtDetach = nullptr;
 };
 
@@ -133,6 +146,11 @@ void Deliver(uint32_t ref, const std::vector<uint8_t>& bytes) {
 }
 
 void Worker::Run() {
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    running_ = true;
+  }
+  runningCv_.notify_all();
   for (;;) {
     std::vector<uint8_t> request;
     bool released = false;
@@ -151,6 +169,11 @@ void Worker::Run() {
     if (command == kHeld && !released) {
       std::lock_guard<std::mutex> lock(g_fake->heldMu);
       g_fake->held.push_back(std::move(request));
+      continue;
+    }
+    if (command == kAtDetach) {
+      std::lock_guard<std::mutex> lock(g_fake->heldMu);
+      g_fake->atDetach.push_back(std::move(request));
       continue;
     }
     Deliver(ref, request);
@@ -179,6 +202,8 @@ ORV_EXPORT int ORV_WINAPI DllMain(void* module, uint32_t reason, void* reserved)
     g_fake = new Fake();
   } else if (reason == orv::platform::DLL_PROCESS_DETACH && g_fake) {
     for (Worker& w : g_fake->workers) w.Stop();
+    for (const std::vector<uint8_t>& request : g_fake->atDetach)
+      Deliver(hdr::kCallBack.GetOr(ByteView(request.data(), request.size())), request);
     if (g_fake->reportAtDetach) *g_fake->reportAtDetach = g_fake->outstanding.size();
     for (void* block : g_fake->outstanding) std::free(block);
     delete g_fake;
@@ -188,7 +213,9 @@ ORV_EXPORT int ORV_WINAPI DllMain(void* module, uint32_t reason, void* reserved)
 }
 
 ORV_EXPORT uint32_t ORV_WINAPI orv_Receive(void* block) {
+  if (!orv::platform::IsReadable(block, kHeaderSize)) return ORV_RECEIVE_EXCEPTION;
   const uint32_t length = hdr::kOverallLen.GetOr(ByteView(block, 4));
+  if (!orv::platform::IsReadable(block, length)) return ORV_RECEIVE_EXCEPTION;
   const ByteView view(block, length);
   auto header = ReadHeader(view);
   if (!header || !IsConsistentHeader(*header) || header->commandId == kNeverPosted) return ORV_RECEIVE_NOT_POSTED;

@@ -23,6 +23,7 @@ inline constexpr uint32_t kWithIndication = 0x80000002;
 inline constexpr uint32_t kTwice = 0x80000003;
 inline constexpr uint32_t kNeverPosted = 0x80000004;
 inline constexpr uint32_t kHeld = 0x80000005;  // answered once FakeReleaseHeld is called
+inline constexpr uint32_t kAtDetach = 0x80000006;  // answered in the library's detach
 
 // A request of `command` with `slush` bytes of slush space (filled with `tag`)
 // and a subfunction block of header only.

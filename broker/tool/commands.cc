@@ -296,12 +296,13 @@ const std::vector<Command> kCommands = {
     {"serve", "[--output FILE]", "host the provider for a program that drives it line by line",
      "Reads requests from standard input, one per line, and answers each with one\n"
      "line on standard output: load PATH, unload, info, send TIMEOUT_MS FLAGS HEX,\n"
-     "post TIMEOUT_MS FLAGS HEX, await ID, receive HEX, delete-receive ADDRESS,\n"
-     "indication TIMEOUT_MS,\n"
-     "keep-indications 0|1, return ADDRESS, stats and quit (broker/serve_line.h\n"
-     "in the sources says what each answers). What the provider itself prints goes\n"
-     "to FILE, or to standard error without --output. For test suites that run on\n"
-     "another system than the provider (docs/windows.md).\n"
+     "post TIMEOUT_MS FLAGS HEX, await ID, receive HEX, receive-repeat COUNT HEX,\n"
+     "receive-unreadable HEX, delete-receive ADDRESS, indication TIMEOUT_MS,\n"
+     "keep-indications 0|1, return ADDRESS, stats, hold-callback, held-codes and\n"
+     "quit (broker/serve_line.h in the sources says what each answers). What the\n"
+     "provider itself prints goes to FILE, or to standard error without --output.\n"
+     "For test suites that run on another system than the provider\n"
+     "(docs/windows.md).\n"
      "  --output FILE    where the provider's own standard output goes\n",
      RunServe, "--output="},
     {"help", "[COMMAND]", "show this help, or the help of one command", "Shows the help of COMMAND, or the list of commands.\n",

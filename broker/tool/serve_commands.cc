@@ -3,9 +3,11 @@
 #include <cstdio>
 #include <iostream>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "broker/raw_calls.h"
 #include "broker/serve_line.h"
 #include "broker/tool/commands.h"
 #include "platform/module.h"
@@ -40,7 +42,25 @@ struct Served {
   ProviderHost& host;
   std::map<uint64_t, PendingSend> posted;
   uint64_t lastId = 0;
+  std::set<uint64_t> unconfirmedAtUnload;  // posted sends the provider never confirmed
 };
+
+// Unloads the provider. The hold of the holding callback lets go once the
+// unload has begun. Posted sends stay awaited through the unload, so that a
+// confirmation the provider hands over meanwhile completes them; those still
+// without one afterwards are withdrawn (nothing can answer them any more).
+void Unload(Served& served) {
+  HoldingCallback::Release();
+  served.host.Unload();
+  for (auto it = served.posted.begin(); it != served.posted.end();) {
+    if (it->second.answered()) {
+      ++it;
+    } else {
+      served.unconfirmedAtUnload.insert(it->first);
+      it = served.posted.erase(it);
+    }
+  }
+}
 
 std::string Answer(Served& served, const ServeRequest& r) {
   ProviderHost& host = served.host;
@@ -50,8 +70,7 @@ std::string Answer(Served& served, const ServeRequest& r) {
       return FormatServeAnswer(s, {std::to_string(host.handle()), std::to_string(host.callbackRef())});
     }
     case ServeVerb::kUnload:
-      served.posted.clear();  // withdrawn before the library goes
-      host.Unload();
+      Unload(served);
       return FormatServeAnswer(Status::Ok(), {});
     case ServeVerb::kInfo: {
       std::vector<uint8_t> info;
@@ -76,6 +95,9 @@ std::string Answer(Served& served, const ServeRequest& r) {
     }
     case ServeVerb::kAwait: {
       auto it = served.posted.find(r.id);
+      if (it == served.posted.end() && served.unconfirmedAtUnload.erase(r.id) != 0)
+        return FormatServeAnswer(
+            Status::TimedOut("no confirmation for posted send " + std::to_string(r.id) + " before the unload"), {});
       if (it == served.posted.end())
         return FormatServeAnswer(Status::NotFound("no posted send " + std::to_string(r.id)), {});
       Exchange x;
@@ -84,13 +106,25 @@ std::string Answer(Served& served, const ServeRequest& r) {
       return ExchangeFields(s, x);
     }
     case ServeVerb::kReceive: {
-      if (!host.loaded()) return FormatServeAnswer(kNotLoaded, {});
-      auto receive = reinterpret_cast<OrvReceiveFn>(platform::GetProcAddress(host.module(), kOrdinalReceive));
-      if (!receive) return FormatServeAnswer(Status::NotFound("the provider has no orv_Receive"), {});
-      // The provider reads at least a header from what it is given.
-      std::vector<uint8_t> block = r.block;
-      if (block.size() < protocol::kHeaderSize) block.resize(protocol::kHeaderSize, 0);
-      return FormatServeAnswer(Status::Ok(), {std::to_string(receive(block.data()))});
+      uint32_t result = 0;
+      const Status s = ReceiveRaw(host, protocol::ByteView(r.block.data(), r.block.size()), &result);
+      if (!s.ok()) return FormatServeAnswer(s, {});
+      return FormatServeAnswer(s, {std::to_string(result)});
+    }
+    case ServeVerb::kReceiveRepeat: {
+      uint64_t accepted = 0;
+      uint32_t last = 0;
+      const Status s =
+          ReceiveRepeatedly(host, protocol::ByteView(r.block.data(), r.block.size()), r.count, &accepted, &last);
+      if (!s.ok()) return FormatServeAnswer(s, {});
+      return FormatServeAnswer(s, {std::to_string(accepted), std::to_string(last)});
+    }
+    case ServeVerb::kReceiveUnreadable: {
+      UnreadableReceives results;
+      const Status s = ReceiveUnreadable(host, protocol::ByteView(r.block.data(), r.block.size()), &results);
+      if (!s.ok()) return FormatServeAnswer(s, {});
+      return FormatServeAnswer(s, {std::to_string(results.acrossPages), std::to_string(results.onPage),
+                                   std::to_string(results.null)});
     }
     case ServeVerb::kDeleteReceive: {
       if (!host.loaded()) return FormatServeAnswer(kNotLoaded, {});
@@ -122,6 +156,15 @@ std::string Answer(Served& served, const ServeRequest& r) {
                                               std::to_string(st.unmatched), std::to_string(st.indications),
                                               std::to_string(st.droppedIndications)});
     }
+    case ServeVerb::kHoldCallback: {
+      uint32_t ref = 0;
+      const Status s = HoldingCallback::Register(host, &ref);
+      return FormatServeAnswer(s, {std::to_string(ref)});
+    }
+    case ServeVerb::kHeldCodes: {
+      const std::vector<uint32_t> codes = HoldingCallback::Codes();
+      return FormatServeAnswer(Status::Ok(), {std::to_string(codes.size()), NumberListField(codes)});
+    }
     case ServeVerb::kQuit:
       break;
   }
@@ -131,7 +174,7 @@ std::string Answer(Served& served, const ServeRequest& r) {
 }  // namespace
 
 int Serve(Context& ctx, std::istream& in, FILE* answers) {
-  Served served{ctx.host(), {}, 0};
+  Served served{ctx.host(), {}, 0, {}};
   for (std::string line; std::getline(in, line);) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     ServeRequest request;
@@ -141,8 +184,8 @@ int Serve(Context& ctx, std::istream& in, FILE* answers) {
     std::fprintf(answers, "%s\n", answer.c_str());
     std::fflush(answers);
   }
-  served.posted.clear();
-  ctx.host().Unload();
+  served.posted.clear();  // nobody awaits them any more
+  Unload(served);
   return kExitOk;
 }
 

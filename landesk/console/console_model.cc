@@ -80,8 +80,16 @@ Status ConsoleModel::StartOnSystem(const std::string& systemPrefix, const std::s
   }
   if (words.empty()) return Status::InvalidArgument("no program in the command line \"" + commandLine + "\"");
   platform::ProcessSpec spec;
-  spec.program = platform::ToHostPathIn(systemPrefix, words[0]);
-  spec.arguments.assign(words.begin() + 1, words.end());
+  const std::string starter = systemPrefix + "/" + kSystemStarter;
+  if (platform::Env::Current()->FileExists(starter)) {
+    // The system's own way of starting a program: `start PROGRAM [ARGS...]`
+    // with the program's path as the command line names it.
+    spec.program = starter;
+    spec.arguments = std::move(words);
+  } else {
+    spec.program = platform::ToHostPathIn(systemPrefix, words[0]);
+    spec.arguments.assign(words.begin() + 1, words.end());
+  }
   spec.workingDirectory = platform::ToHostPathIn(systemPrefix, "C:\\");
   spec.environment = {{"ORV_PREFIX", systemPrefix}};
   return platform::SpawnDetached(spec);

@@ -101,9 +101,13 @@ class ConsoleModel {
   // folder `systemPrefix`: the first word (words are separated by spaces) is
   // the program's Windows path, mapped inside that prefix; the others are its
   // arguments. The program runs with ORV_PREFIX set to the system's prefix, in
-  // its drive C: folder. NotFound or Refused when it cannot be started,
+  // its drive C: folder. A system whose folder holds the program
+  // kSystemStarter (a Wine prefix of its own, scripts/landscape) starts its
+  // programs itself: that program is run with all the words, the program's
+  // Windows path first. NotFound or Refused when it cannot be started,
   // InvalidArgument for a command line without a word.
   static Status StartOnSystem(const std::string& systemPrefix, const std::string& commandLine);
+  static constexpr const char* kSystemStarter = "start";
   // The file RunApplication appends to; empty (no record) unless set. A model
   // read from the prefix's model file records in
   // `$ORV_PREFIX/run/console-run.log` (console_model_file.h).

@@ -322,5 +322,38 @@ TEST_F(ConsoleTest, RunApplicationStartsTheProgramOnTheNodesSystem) {
       << "what did not start is not recorded";
 }
 
+// A system whose folder holds the program "start" starts its programs itself
+// (a Wine prefix of its own): the console runs "start" with every word of the
+// command line, the program's Windows path as written first, in the system's
+// drive C:, with ORV_PREFIX the system's prefix.
+TEST_F(ConsoleTest, RunApplicationHandsTheCommandLineToTheSystemsOwnStarter) {
+  const std::string system = prefix_.dir() + "/systems/PC-W";
+  const std::string drive = system + "/dosdevices/c:";
+  std::filesystem::create_directories(drive);
+  {
+    std::ofstream f(system + "/start", std::ios::binary);
+    f << "#!/bin/sh\nprintf '%s|%s|' \"$ORV_PREFIX\" \"$(pwd)\" > STARTED.TMP\n"
+         "printf '[%s]' \"$@\" >> STARTED.TMP && mv STARTED.TMP STARTED.OUT\n";
+  }
+  std::filesystem::permissions(system + "/start", std::filesystem::perms(0755));
+  WriteModel(R"({"nodes": {"10.1.0.7": {"name": "PC-W", "runApplication": true, "system": "PC-W"}}})");
+  DispatchPtr nodes = Object(Create("DTM.Application"), d::kNodes, DISPATCH_PROPERTYGET);
+  DispatchPtr node = Object(nodes, d::kNodeItem, DISPATCH_PROPERTYGET, {Variant::Bstr(u"10.1.0.7")});
+  Variant r;
+  EXPECT_EQ(Invoke(node, d::kRunApplication, DISPATCH_METHOD,
+                   {Variant::Bstr(u"\\\\FS1\\SYS\\FILEOPS\\BIN\\REDID.EXE 900 3 \\\\FS1\\SYS\\FILEOPS\\TRAN\\ 0000001A")},
+                   &r),
+            S_OK);
+  EXPECT_TRUE(r.boolValue());
+  const std::string out = drive + "/STARTED.OUT";
+  for (int i = 0; i < 500 && !std::filesystem::exists(out); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  std::ifstream f(out, std::ios::binary);
+  std::stringstream text;
+  text << f.rdbuf();
+  EXPECT_EQ(text.str(), system + "|" + std::filesystem::canonical(drive).string() +
+                            "|[\\\\FS1\\SYS\\FILEOPS\\BIN\\REDID.EXE][900][3][\\\\FS1\\SYS\\FILEOPS\\TRAN\\][0000001A]");
+}
+
 }  // namespace
 }  // namespace orv::console

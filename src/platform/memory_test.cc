@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -96,6 +97,36 @@ TEST(MemoryProbeTest, LargeBlocks) {
   // The pipe is drained after a failed probe: the next one still works.
   EXPECT_EQ(posix::ProbeByPipe(p, page), ProbeResult::kReadable);
   munmap(p, pages * page);
+}
+
+TEST(MappedPagesTest, PagesLoseTheirAccessOneAtATime) {
+  const size_t page = MappedPages::PageSize();
+  EXPECT_EQ(page, static_cast<size_t>(sysconf(_SC_PAGESIZE)));
+  std::unique_ptr<MappedPages> pages;
+  ASSERT_TRUE(MappedPages::Map(3, &pages).ok());
+  ASSERT_NE(pages->data(), nullptr);
+  ASSERT_EQ(pages->size(), 3 * page);
+  uint8_t* base = pages->data();
+  EXPECT_EQ(base[0], 0) << "zero-filled";
+  base[3 * page - 1] = 0x5a;  // written up to the last byte
+  EXPECT_TRUE(IsReadable(base, 3 * page));
+
+  ASSERT_TRUE(pages->MakeInaccessible(1).ok());
+  EXPECT_TRUE(IsReadable(base, page));
+  EXPECT_FALSE(IsReadable(base + page - 4, 8)) << "runs into the closed page";
+  EXPECT_FALSE(IsReadable(base + page, 1));
+  EXPECT_TRUE(IsReadable(base + 2 * page, page)) << "the page after it keeps its access";
+  EXPECT_EQ(base[3 * page - 1], 0x5a);
+
+  EXPECT_EQ(pages->MakeInaccessible(3).code(), Status::kOutOfRange);
+  std::unique_ptr<MappedPages> none;
+  EXPECT_EQ(MappedPages::Map(0, &none).code(), Status::kInvalidArgument);
+  EXPECT_EQ(MappedPages::Map(SIZE_MAX, &none).code(), Status::kInvalidArgument);
+  EXPECT_EQ(none, nullptr);
+
+  const void* gone = base;
+  pages.reset();
+  EXPECT_FALSE(IsReadable(gone, 1)) << "unmapped at its end";
 }
 
 TEST(MemoryProbeTest, CodeStackAndHeap) {

@@ -1,11 +1,13 @@
 // The memory probe: the kernel reads the bytes on our behalf and reports a bad
 // address as an error (EFAULT) where the process itself would take a fault.
 // Neither way touches the bytes from user space, so a probe never faults.
+// MappedPages are anonymous private mappings whose pages mprotect closes.
 
 #include "platform/posix/memory_posix.h"
 
 #include <errno.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -138,6 +140,33 @@ bool IsReadable(const void* address, size_t n) {
     vmReadRefused.store(true, std::memory_order_relaxed);
   }
   return posix::ProbeByPipe(address, n) == posix::ProbeResult::kReadable;
+}
+
+size_t MappedPages::PageSize() {
+  const long page = ::sysconf(_SC_PAGESIZE);
+  return page > 0 ? static_cast<size_t>(page) : 4096;
+}
+
+Status MappedPages::Map(size_t count, std::unique_ptr<MappedPages>* out) {
+  out->reset();
+  const size_t page = PageSize();
+  if (count == 0) return Status::InvalidArgument("no pages to map");
+  if (count > SIZE_MAX / page) return Status::InvalidArgument(std::to_string(count) + " pages are more than memory holds");
+  void* base = ::mmap(nullptr, count * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (base == MAP_FAILED) return Status::IoError("mmap of " + std::to_string(count) + " pages failed");
+  out->reset(new MappedPages(static_cast<uint8_t*>(base), count * page));
+  return Status::Ok();
+}
+
+MappedPages::~MappedPages() { ::munmap(base_, size_); }
+
+Status MappedPages::MakeInaccessible(size_t index) {
+  const size_t page = PageSize();
+  if (index >= size_ / page)
+    return Status::OutOfRange("page " + std::to_string(index) + " of " + std::to_string(size_ / page));
+  if (::mprotect(base_ + index * page, page, PROT_NONE) != 0)
+    return Status::IoError("mprotect of page " + std::to_string(index) + " failed");
+  return Status::Ok();
 }
 
 }  // namespace orv::platform

@@ -277,6 +277,39 @@ TEST(Win32MemoryTest, ProbeFollowsThePagesState) {
   EXPECT_FALSE(IsReadable(base, 1)) << "freed";
 }
 
+TEST(Win32MemoryTest, MappedPagesLoseTheirAccessOneAtATime) {
+  SYSTEM_INFO info{};
+  ::GetSystemInfo(&info);
+  const size_t page = MappedPages::PageSize();
+  EXPECT_EQ(page, info.dwPageSize);
+  std::unique_ptr<MappedPages> pages;
+  ASSERT_TRUE(MappedPages::Map(3, &pages).ok());
+  ASSERT_EQ(pages->size(), 3 * page);
+  uint8_t* base = pages->data();
+  EXPECT_EQ(base[0], 0) << "zero-filled";
+  base[3 * page - 1] = 0x5a;
+  EXPECT_TRUE(IsReadable(base, 3 * page));
+
+  ASSERT_TRUE(pages->MakeInaccessible(1).ok());
+  MEMORY_BASIC_INFORMATION region{};
+  ASSERT_NE(::VirtualQuery(base + page, &region, sizeof region), 0u);
+  EXPECT_EQ(region.Protect, static_cast<DWORD>(PAGE_NOACCESS));
+  EXPECT_EQ(region.RegionSize, page) << "one page only";
+  EXPECT_TRUE(IsReadable(base, page));
+  EXPECT_FALSE(IsReadable(base + page - 4, 8)) << "runs into the closed page";
+  EXPECT_TRUE(IsReadable(base + 2 * page, page)) << "the page after it keeps its access";
+  EXPECT_EQ(base[3 * page - 1], 0x5a);
+
+  EXPECT_EQ(pages->MakeInaccessible(3).code(), Status::kOutOfRange);
+  std::unique_ptr<MappedPages> none;
+  EXPECT_EQ(MappedPages::Map(0, &none).code(), Status::kInvalidArgument);
+  EXPECT_EQ(none, nullptr);
+
+  const void* gone = base;
+  pages.reset();
+  EXPECT_FALSE(IsReadable(gone, 1)) << "released at its end";
+}
+
 int32_t SomeFunction(void*) { return 7; }
 
 TEST(Win32MemoryTest, ExecutableOnlyWhereCodeIs) {
