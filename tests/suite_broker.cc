@@ -366,9 +366,10 @@ Fn Export(const broker::ProviderHost& host, uint32_t ordinal) {
 
 uint32_t SuiteBroker::Receive(const std::vector<uint8_t>& block) {
   if (!inProcess()) return AskForResult({.verb = broker::ServeVerb::kReceive, .block = block});
-  std::vector<uint8_t> copy = block;
-  if (copy.size() < protocol::kHeaderSize) copy.resize(protocol::kHeaderSize, 0);
-  return Export<OrvReceiveFn>(host_, kOrdinalReceive)(copy.data());
+  uint32_t result = 0;
+  const Status s = broker::ReceiveRaw(host_, protocol::ByteView(block.data(), block.size()), &result);
+  EXPECT_TRUE(s.ok()) << s.ToString();
+  return result;
 }
 
 uint32_t SuiteBroker::DeleteReceive(const void* block) {
